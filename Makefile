@@ -1,0 +1,58 @@
+# The README's two commands are `make run` and `make test`: each installs what
+# is missing (Debian packages), builds what changed, then runs.
+
+SHELL := /bin/bash
+BUILD := server/build
+SANITIZE_BUILD := server/build-sanitize
+JOBS := $(shell nproc)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Toolchain and libraries for building and testing the service.
+PACKAGES := g++ make cmake pkg-config \
+	libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev \
+	libicu-dev libcctz-dev tzdata libgtest-dev libgmock-dev libbenchmark-dev
+LINT_PACKAGES := clang-format clang-tidy
+
+.PHONY: run test test-sanitize build build-sanitize deps lint clean
+
+run: build
+	cd server && exec ./build/lumakor-demo
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-sanitize: build-sanitize
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+build: deps
+	cmake -S server -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-sanitize: deps
+	cmake -S server -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_SANITIZE=ON >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# deps installs the packages that are not installed yet, and nothing else.
+deps:
+	@$(call install_missing,$(PACKAGES))
+
+lint: build
+	@$(call install_missing,$(LINT_PACKAGES))
+	find server/src server/tests server/bench -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
+	find server/src -name '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
+
+define install_missing
+	missing=""; \
+	for p in $(1); do \
+		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:$$missing"; \
+		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+endef

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "http/message.h"
+
+namespace lumakor {
+
+class Repository;
+struct CameraCatalog;
+
+// application is the record whose methods are the HTTP handlers: the one
+// repository, the web directory of the static handler, and the reference
+// catalog (absent when it could not be loaded). It is built before serving
+// starts and only read afterwards.
+//
+// Each handler lives beside the rest of its subsystem's HTTP code:
+//   http/routes.cpp            handler(): the guard and the route table, health
+//   http/audit_routes.cpp      auditList
+//   http/dashboard_routes.cpp  bootstrap, review, createPerson, createCamera
+//   http/attendance_routes.cpp attendance, exportAttendance
+//   http/motion_routes.cpp     getRecordingSettings, saveRecordingSettings, simulateMotion
+//   http/scenario_routes.cpp   listScenarios, saveScenario, simulateScenario, archiveScenario, restoreScenario
+//   http/catalog_routes.cpp    deviceCatalog, exportDeviceCatalog
+class application {
+ public:
+  application(Repository& repo, std::string webDir, std::shared_ptr<const CameraCatalog> catalog)
+      : repo(repo), webDir(std::move(webDir)), catalog(std::move(catalog)) {}
+
+  Repository& repo;
+  std::string webDir;
+  std::shared_ptr<const CameraCatalog> catalog;
+
+  // handler returns the request guard with the route table behind it.
+  [[nodiscard]] http::Handler handler() const;
+
+  http::Response auditList(const http::Request& request) const;
+
+  http::Response bootstrap(const http::Request& request) const;
+  http::Response review(const http::Request& request) const;
+  http::Response createPerson(const http::Request& request) const;
+  http::Response createCamera(const http::Request& request) const;
+
+  http::Response attendance(const http::Request& request) const;
+  http::Response exportAttendance(const http::Request& request) const;
+
+  http::Response getRecordingSettings(const http::Request& request) const;
+  http::Response saveRecordingSettings(const http::Request& request) const;
+  http::Response simulateMotion(const http::Request& request) const;
+
+  http::Response listScenarios(const http::Request& request) const;
+  http::Response saveScenario(const http::Request& request) const;
+  http::Response simulateScenario(const http::Request& request) const;
+  http::Response archiveScenario(const http::Request& request) const;
+  http::Response restoreScenario(const http::Request& request) const;
+
+  http::Response deviceCatalog(const http::Request& request) const;
+  http::Response exportDeviceCatalog(const http::Request& request) const;
+};
+
+}  // namespace lumakor

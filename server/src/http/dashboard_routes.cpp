@@ -1,0 +1,12 @@
+#include "http/application.h"
+#include "http/respond.h"
+
+namespace lumakor {
+
+// Placeholder until this subsystem is built: answers 501 so nothing pretends to work.
+http::Response application::bootstrap(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
+http::Response application::review(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
+http::Response application::createPerson(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
+http::Response application::createCamera(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
+
+}  // namespace lumakor

@@ -1,0 +1,366 @@
+#include "json/reader.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace lumakor::json {
+
+bool onlyWhitespace(std::string_view text) {
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return true;
+}
+
+namespace detail {
+
+bool parseInteger(std::string_view literal, std::int64_t& out) {
+  // An integer field takes an integral literal only: no fraction, no exponent.
+  for (char c : literal) {
+    if (c == '.' || c == 'e' || c == 'E') return false;
+  }
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
+  if (error != std::errc() || end != literal.data() + literal.size()) return false;
+  out = value;
+  return true;
+}
+
+bool parseDouble(std::string_view literal, double& out) {
+  double value = 0;
+  auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // from_chars refuses underflow as well as overflow; a literal too small
+    // for a double reads as zero (or the nearest subnormal), one too large
+    // does not fit.
+    std::string copy(literal);
+    errno = 0;
+    value = std::strtod(copy.c_str(), nullptr);
+    if (std::isinf(value)) return false;
+  } else if (error != std::errc() || end != literal.data() + literal.size()) {
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+namespace {
+
+// repairUtf8 replaces every byte that does not start a well-formed UTF-8
+// sequence with U+FFFD, one replacement per byte.
+void repairUtf8(std::string& text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && s[i] < 0x80) ++i;
+  if (i == n) return;  // ASCII, the common case
+
+  auto sequenceLength = [&](std::size_t at) -> std::size_t {
+    unsigned char c = s[at];
+    if (c < 0x80) return 1;
+    auto in = [&](std::size_t k, unsigned char low, unsigned char high) {
+      return at + k < n && s[at + k] >= low && s[at + k] <= high;
+    };
+    if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+    if (c == 0xE0) return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xED) return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xF0) return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c == 0xF4) return in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+  };
+
+  std::size_t scan = i;
+  bool valid = true;
+  while (scan < n) {
+    std::size_t length = sequenceLength(scan);
+    if (length == 0) {
+      valid = false;
+      break;
+    }
+    scan += length;
+  }
+  if (valid) return;
+
+  std::string repaired(text, 0, i);
+  repaired.reserve(n + 8);
+  while (i < n) {
+    std::size_t length = sequenceLength(i);
+    if (length == 0) {
+      repaired += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      repaired.append(text, i, length);
+      i += length;
+    }
+  }
+  text = std::move(repaired);
+}
+
+// keysMatch compares a member name with a field key without regard to letter
+// case, the way member names are matched after an exact match failed. Besides
+// ASCII letters, the Kelvin sign and the long s fold to k and s.
+bool keysMatch(std::string_view name, std::string_view key) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+  while (i < name.size() && j < key.size()) {
+    auto c = static_cast<unsigned char>(name[i]);
+    unsigned char folded = 0;
+    std::size_t width = 1;
+    if (c == 0xE2 && name.substr(i, 3) == "\xE2\x84\xAA") {  // U+212A KELVIN SIGN
+      folded = 'k';
+      width = 3;
+    } else if (c == 0xC5 && name.substr(i, 2) == "\xC5\xBF") {  // U+017F LATIN SMALL LETTER LONG S
+      folded = 's';
+      width = 2;
+    } else {
+      folded = lower(c);
+    }
+    if (folded != lower(static_cast<unsigned char>(key[j]))) return false;
+    i += width;
+    ++j;
+  }
+  return i == name.size() && j == key.size();
+}
+
+const FieldEntry* findField(const RecordOps& record, std::string_view name) {
+  for (std::size_t i = 0; i < record.count; ++i) {
+    if (record.fields[i].key == name) return &record.fields[i];
+  }
+  for (std::size_t i = 0; i < record.count; ++i) {
+    if (keysMatch(name, record.fields[i].key)) return &record.fields[i];
+  }
+  return nullptr;
+}
+
+// Binder receives the parser's events and stores values into the target as
+// they arrive. Binding errors are remembered (the first one counts) while the
+// parser goes on, so that a syntax error later in the value still wins.
+class Binder {
+ public:
+  static constexpr std::size_t max_object_size = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t max_array_size = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t max_key_size = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t max_string_size = std::numeric_limits<std::size_t>::max();
+
+  Binder(void* target, const TypeOps* ops, const ReadOptions& options)
+      : rootTarget_(target), rootOps_(ops), options_(options) {}
+
+  [[nodiscard]] const std::string& bindingError() const { return bindingError_; }
+
+  bool on_document_begin(boost::system::error_code&) { return true; }
+  bool on_document_end(boost::system::error_code&) { return true; }
+
+  bool on_object_begin(boost::system::error_code&) {
+    Slot slot = nextSlot();
+    if (slot.ops == nullptr) {
+      frames_.push_back(Frame{Frame::Kind::skip});
+      return true;
+    }
+    void* record = slot.ops->beginObject(slot.target);
+    if (record == nullptr) {
+      mismatch("an object", slot.ops);
+      frames_.push_back(Frame{Frame::Kind::skip});
+      return true;
+    }
+    Frame frame{Frame::Kind::record};
+    frame.target = record;
+    frame.record = slot.ops->recordOps();
+    frames_.push_back(frame);
+    return true;
+  }
+
+  bool on_object_end(std::size_t, boost::system::error_code&) {
+    frames_.pop_back();
+    return true;
+  }
+
+  bool on_array_begin(boost::system::error_code&) {
+    Slot slot = nextSlot();
+    if (slot.ops == nullptr) {
+      frames_.push_back(Frame{Frame::Kind::skip});
+      return true;
+    }
+    void* list = slot.ops->beginArray(slot.target);
+    if (list == nullptr) {
+      mismatch("an array", slot.ops);
+      frames_.push_back(Frame{Frame::Kind::skip});
+      return true;
+    }
+    Frame frame{Frame::Kind::list};
+    frame.target = list;
+    frame.listOps = slot.ops;
+    frame.elementOps = slot.ops->elementOps();
+    frames_.push_back(frame);
+    return true;
+  }
+
+  bool on_array_end(std::size_t, boost::system::error_code&) {
+    frames_.pop_back();
+    return true;
+  }
+
+  bool on_key_part(boost::json::string_view part, std::size_t, boost::system::error_code&) {
+    text_.append(part.data(), part.size());
+    return true;
+  }
+
+  bool on_key(boost::json::string_view part, std::size_t, boost::system::error_code&) {
+    text_.append(part.data(), part.size());
+    Frame& frame = frames_.back();
+    if (frame.kind == Frame::Kind::record) {
+      repairUtf8(text_);
+      const FieldEntry* entry = findField(*frame.record, text_);
+      if (entry != nullptr) {
+        frame.memberTarget = entry->member(frame.target);
+        frame.memberOps = entry->ops;
+      } else {
+        frame.memberTarget = nullptr;
+        frame.memberOps = nullptr;
+        if (options_.unknownMembers == UnknownMembers::refuse && bindingError_.empty()) {
+          bindingError_ = "unknown field \"" + text_ + "\"";
+        }
+      }
+    }
+    text_.clear();
+    return true;
+  }
+
+  bool on_string_part(boost::json::string_view part, std::size_t, boost::system::error_code&) {
+    text_.append(part.data(), part.size());
+    return true;
+  }
+
+  bool on_string(boost::json::string_view part, std::size_t, boost::system::error_code&) {
+    text_.append(part.data(), part.size());
+    Slot slot = nextSlot();
+    if (slot.ops != nullptr) {
+      repairUtf8(text_);
+      if (!slot.ops->onString(slot.target, std::move(text_))) mismatch("a string", slot.ops);
+    }
+    text_.clear();
+    return true;
+  }
+
+  bool on_number_part(boost::json::string_view part, boost::system::error_code&) {
+    text_.append(part.data(), part.size());
+    return true;
+  }
+  bool on_int64(std::int64_t, boost::json::string_view part, boost::system::error_code&) { return number(part); }
+  bool on_uint64(std::uint64_t, boost::json::string_view part, boost::system::error_code&) { return number(part); }
+  bool on_double(double, boost::json::string_view part, boost::system::error_code&) { return number(part); }
+
+  bool on_bool(bool value, boost::system::error_code&) {
+    Slot slot = nextSlot();
+    if (slot.ops != nullptr && !slot.ops->onBool(slot.target, value)) mismatch("a boolean", slot.ops);
+    return true;
+  }
+
+  bool on_null(boost::system::error_code&) {
+    Slot slot = nextSlot();
+    if (slot.ops != nullptr) slot.ops->onNull(slot.target);
+    return true;
+  }
+
+  bool on_comment_part(boost::json::string_view, boost::system::error_code&) { return true; }
+  bool on_comment(boost::json::string_view, boost::system::error_code&) { return true; }
+
+ private:
+  struct Frame {
+    enum class Kind { record, list, skip } kind;
+    void* target = nullptr;
+    const RecordOps* record = nullptr;
+    const TypeOps* listOps = nullptr;
+    const TypeOps* elementOps = nullptr;
+    void* memberTarget = nullptr;  // the field named by the last key, or none
+    const TypeOps* memberOps = nullptr;
+  };
+
+  struct Slot {
+    void* target = nullptr;
+    const TypeOps* ops = nullptr;  // nullptr: the value is skipped
+  };
+
+  // nextSlot returns where the value that starts now goes.
+  Slot nextSlot() {
+    if (frames_.empty()) return {rootTarget_, rootOps_};
+    Frame& frame = frames_.back();
+    switch (frame.kind) {
+      case Frame::Kind::record: {
+        Slot slot{frame.memberTarget, frame.memberOps};
+        frame.memberTarget = nullptr;
+        frame.memberOps = nullptr;
+        return slot;
+      }
+      case Frame::Kind::list:
+        return {frame.listOps->appendElement(frame.target), frame.elementOps};
+      case Frame::Kind::skip:
+        return {};
+    }
+    return {};
+  }
+
+  bool number(boost::json::string_view part) {
+    text_.append(part.data(), part.size());
+    Slot slot = nextSlot();
+    if (slot.ops != nullptr && !slot.ops->onNumber(slot.target, text_)) mismatch("the number " + text_, slot.ops);
+    text_.clear();
+    return true;
+  }
+
+  void mismatch(const std::string& what, const TypeOps* ops) {
+    if (bindingError_.empty()) bindingError_ = "cannot read " + what + " into a field of type " + ops->name;
+  }
+
+  void* rootTarget_;
+  const TypeOps* rootOps_;
+  const ReadOptions& options_;
+  std::vector<Frame> frames_;
+  std::string text_;  // the key, string or number literal being collected
+  std::string bindingError_;
+};
+
+}  // namespace
+
+ReadResult readFirstValue(std::string_view text, void* target, const TypeOps* ops, const ReadOptions& options) {
+  boost::json::parse_options parseOptions;
+  parseOptions.allow_invalid_utf8 = true;  // invalid bytes become U+FFFD in the binder
+  parseOptions.max_depth = 10000;
+  boost::json::basic_parser<Binder> parser(parseOptions, target, ops, options);
+
+  ReadResult result;
+  boost::system::error_code error;
+  std::size_t consumed = parser.write_some(true, text.data(), text.size(), error);
+  if (!error && !parser.done()) {
+    // All text was taken and the value has not ended yet; a number at the very
+    // end only ends once the parser knows no more text follows.
+    consumed += parser.write_some(false, nullptr, 0, error);
+  }
+  if (error || !parser.done()) {
+    bool endedEarly = error == boost::json::error::incomplete || (!error && !parser.done());
+    if (endedEarly) {
+      result.outcome = ReadResult::Outcome::incomplete;
+      result.message = "unexpected end of JSON input";
+    } else {
+      result.outcome = ReadResult::Outcome::syntaxError;
+      result.message = "invalid JSON at byte " + std::to_string(consumed) + ": " + error.message();
+    }
+    return result;
+  }
+  result.consumed = consumed;
+  if (!parser.handler().bindingError().empty()) {
+    result.outcome = ReadResult::Outcome::mismatch;
+    result.message = parser.handler().bindingError();
+  }
+  return result;
+}
+
+}  // namespace detail
+}  // namespace lumakor::json

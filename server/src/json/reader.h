@@ -1,0 +1,239 @@
+#pragma once
+
+// The one JSON reader of the system: it binds the first JSON value of a text
+// directly into a record, using the record's field list (json/fields.h).
+//
+// Rules, shared by request bodies, the state file and the catalog file:
+//  - member names match the record's keys exactly or, failing that, without
+//    regard to letter case; when a member appears twice the last one wins
+//    (a repeated object member is merged into the same record);
+//  - `null` empties an optional or a list and leaves any other field as it was;
+//  - integer fields take only integral literals that fit in 64 bits; float
+//    fields take any number that fits in a double; numbers are converted from
+//    the literal text;
+//  - a value of the wrong JSON type is refused;
+//  - bytes of a string that are not valid UTF-8 become U+FFFD;
+//  - members that match no field are refused or ignored, as the caller says.
+// A syntax error anywhere in the value takes precedence over a binding error,
+// and running out of text inside the value is reported apart from both.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <array>
+
+#include "json/fields.h"
+#include "model/list.h"
+
+namespace lumakor::json {
+
+enum class UnknownMembers { refuse, ignore };
+
+struct ReadOptions {
+  UnknownMembers unknownMembers = UnknownMembers::refuse;
+};
+
+struct ReadResult {
+  enum class Outcome {
+    ok,          // the first value was read into the target
+    syntaxError, // the text is not JSON
+    incomplete,  // the text ended inside the first value (or held none)
+    mismatch,    // well-formed JSON that does not fit the target
+  };
+  Outcome outcome = Outcome::ok;
+  std::size_t consumed = 0;  // bytes read up to the end of the first value (and perhaps white space after it)
+  std::string message;       // why it failed
+
+  [[nodiscard]] bool ok() const { return outcome == Outcome::ok; }
+};
+
+// onlyWhitespace is true when `text` holds nothing but JSON white space
+// (space, tab, carriage return, line feed).
+bool onlyWhitespace(std::string_view text);
+
+namespace detail {
+
+struct TypeOps;
+
+struct FieldEntry {
+  std::string_view key;
+  void* (*member)(void* record);
+  const TypeOps* ops;
+};
+
+struct RecordOps {
+  const FieldEntry* fields;
+  std::size_t count;
+};
+
+// TypeOps tells the reader how to store each kind of JSON value into one C++
+// type; a null function means that JSON type does not fit.
+struct TypeOps {
+  const char* name;  // for messages
+  bool (*onString)(void* target, std::string&& value);
+  bool (*onNumber)(void* target, std::string_view literal);
+  bool (*onBool)(void* target, bool value);
+  void (*onNull)(void* target);
+  void* (*beginObject)(void* target);  // returns the record to fill, or nullptr
+  const RecordOps* (*recordOps)();
+  void* (*beginArray)(void* target);  // empties the list and returns it, or nullptr
+  void* (*appendElement)(void* list);
+  const TypeOps* (*elementOps)();
+};
+
+bool parseInteger(std::string_view literal, std::int64_t& out);
+bool parseDouble(std::string_view literal, double& out);
+
+template <class T>
+const TypeOps* opsFor();
+
+template <Record R>
+struct RecordTable {
+  static constexpr auto fields = R::jsonFields();
+  static constexpr std::size_t count = std::tuple_size_v<decltype(fields)>;
+
+  template <std::size_t I>
+  using MemberType = std::remove_cvref_t<decltype(std::declval<R&>().*(std::get<I>(fields).member))>;
+
+  template <std::size_t I>
+  static void* access(void* record) {
+    return &(static_cast<R*>(record)->*(std::get<I>(fields).member));
+  }
+
+  template <std::size_t... I>
+  static std::array<FieldEntry, count> make(std::index_sequence<I...>) {
+    return {FieldEntry{std::get<I>(fields).key, &access<I>, opsFor<MemberType<I>>()}...};
+  }
+
+  static const RecordOps* ops() {
+    static const std::array<FieldEntry, count> entries = make(std::make_index_sequence<count>{});
+    static const RecordOps table{entries.data(), count};
+    return &table;
+  }
+};
+
+template <class T>
+struct Ops {
+  static bool onString(void* target, std::string&& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      *static_cast<T*>(target) = std::move(value);
+      return true;
+    } else if constexpr (IsOptional<T>::value) {
+      auto& o = *static_cast<T*>(target);
+      if (!o) o.emplace();
+      return Ops<typename T::value_type>::onString(&*o, std::move(value));
+    } else {
+      return false;
+    }
+  }
+  static bool onNumber(void* target, std::string_view literal) {
+    if constexpr (std::is_same_v<T, std::int64_t>) {
+      return parseInteger(literal, *static_cast<T*>(target));
+    } else if constexpr (std::is_same_v<T, double>) {
+      return parseDouble(literal, *static_cast<T*>(target));
+    } else if constexpr (IsOptional<T>::value) {
+      auto& o = *static_cast<T*>(target);
+      if (!o) o.emplace();
+      return Ops<typename T::value_type>::onNumber(&*o, literal);
+    } else {
+      return false;
+    }
+  }
+  static bool onBool(void* target, bool value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      *static_cast<T*>(target) = value;
+      return true;
+    } else if constexpr (IsOptional<T>::value) {
+      auto& o = *static_cast<T*>(target);
+      if (!o) o.emplace();
+      return Ops<typename T::value_type>::onBool(&*o, value);
+    } else {
+      return false;
+    }
+  }
+  static void onNull(void* target) {
+    if constexpr (IsOptional<T>::value || IsList<T>::value) static_cast<T*>(target)->reset();
+  }
+  static void* beginObject(void* target) {
+    if constexpr (Record<T>) {
+      return target;
+    } else if constexpr (IsOptional<T>::value) {
+      auto& o = *static_cast<T*>(target);
+      if (!o) o.emplace();
+      return Ops<typename T::value_type>::beginObject(&*o);
+    } else {
+      return nullptr;
+    }
+  }
+  static const RecordOps* recordOps() {
+    if constexpr (Record<T>) {
+      return RecordTable<T>::ops();
+    } else if constexpr (IsOptional<T>::value) {
+      return Ops<typename T::value_type>::recordOps();
+    } else {
+      return nullptr;
+    }
+  }
+  static void* beginArray(void* target) {
+    if constexpr (IsList<T>::value) {
+      static_cast<T*>(target)->clear();
+      return target;
+    } else {
+      return nullptr;
+    }
+  }
+  static void* appendElement(void* list) {
+    if constexpr (IsList<T>::value) {
+      return &static_cast<T*>(list)->emplace_back();
+    } else {
+      return nullptr;
+    }
+  }
+  static const TypeOps* elementOps() {
+    if constexpr (IsList<T>::value) {
+      return opsFor<typename T::value_type>();
+    } else {
+      return nullptr;
+    }
+  }
+  static constexpr const char* name() {
+    if constexpr (std::is_same_v<T, std::string>) return "string";
+    else if constexpr (std::is_same_v<T, bool>) return "boolean";
+    else if constexpr (std::is_same_v<T, std::int64_t>) return "integer";
+    else if constexpr (std::is_same_v<T, double>) return "number";
+    else if constexpr (IsList<T>::value) return "array";
+    else if constexpr (IsOptional<T>::value) return Ops<typename T::value_type>::name();
+    else return "object";
+  }
+};
+
+template <class T>
+const TypeOps* opsFor() {
+  static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
+                    std::is_same_v<T, double> || IsList<T>::value || IsOptional<T>::value || Record<T>,
+                "type has no JSON form");
+  static const TypeOps ops{Ops<T>::name(),     &Ops<T>::onString,    &Ops<T>::onNumber,
+                           &Ops<T>::onBool,    &Ops<T>::onNull,      &Ops<T>::beginObject,
+                           &Ops<T>::recordOps, &Ops<T>::beginArray,  &Ops<T>::appendElement,
+                           &Ops<T>::elementOps};
+  return &ops;
+}
+
+ReadResult readFirstValue(std::string_view text, void* target, const TypeOps* ops, const ReadOptions& options);
+
+}  // namespace detail
+
+// readFirstValue reads the first JSON value of `text` into `target`, a fresh
+// record (or optional record) of the caller. What follows the value is left
+// to the caller: see ReadResult::consumed and onlyWhitespace.
+template <class T>
+ReadResult readFirstValue(std::string_view text, T& target, const ReadOptions& options = {}) {
+  return detail::readFirstValue(text, &target, detail::opsFor<T>(), options);
+}
+
+}  // namespace lumakor::json

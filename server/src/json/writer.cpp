@@ -1,0 +1,170 @@
+#include "json/writer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace lumakor::json {
+
+namespace {
+
+// What the string writer must look at: control characters, the quote and the
+// backslash, the three HTML-sensitive characters, and every non-ASCII byte
+// (which may start U+2028/U+2029 or be invalid UTF-8). All other bytes are
+// copied in runs.
+constexpr std::array<bool, 256> kNeedsAttention = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = true;
+  for (int c = 0x80; c < 0x100; ++c) table[c] = true;
+  table['"'] = table['\\'] = table['<'] = table['>'] = table['&'] = true;
+  return table;
+}();
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// utf8SequenceLength returns the length of the well-formed UTF-8 sequence at
+// the start of `s`, or 0 when the first byte does not start one.
+std::size_t utf8SequenceLength(const unsigned char* s, std::size_t available) {
+  unsigned char c = s[0];
+  auto continuation = [&](std::size_t i, unsigned char low, unsigned char high) {
+    return i < available && s[i] >= low && s[i] <= high;
+  };
+  if (c >= 0xC2 && c <= 0xDF) return continuation(1, 0x80, 0xBF) ? 2 : 0;
+  if (c == 0xE0) return continuation(1, 0xA0, 0xBF) && continuation(2, 0x80, 0xBF) ? 3 : 0;
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+    return continuation(1, 0x80, 0xBF) && continuation(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (c == 0xED) return continuation(1, 0x80, 0x9F) && continuation(2, 0x80, 0xBF) ? 3 : 0;
+  if (c == 0xF0) {
+    return continuation(1, 0x90, 0xBF) && continuation(2, 0x80, 0xBF) && continuation(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  if (c >= 0xF1 && c <= 0xF3) {
+    return continuation(1, 0x80, 0xBF) && continuation(2, 0x80, 0xBF) && continuation(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  if (c == 0xF4) {
+    return continuation(1, 0x80, 0x8F) && continuation(2, 0x80, 0xBF) && continuation(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void appendString(std::string& out, std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  out.reserve(out.size() + n + 2);
+  out += '"';
+  std::size_t runStart = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char c = s[i];
+    if (!kNeedsAttention[c]) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      std::size_t length = utf8SequenceLength(s + i, n - i);
+      bool lineSeparator = length == 3 && c == 0xE2 && s[i + 1] == 0x80 && (s[i + 2] == 0xA8 || s[i + 2] == 0xA9);
+      if (length != 0 && !lineSeparator) {
+        i += length;
+        continue;
+      }
+      out.append(text.data() + runStart, i - runStart);
+      if (lineSeparator) {
+        out += s[i + 2] == 0xA8 ? "\\u2028" : "\\u2029";
+        i += 3;
+      } else {
+        out += "\\ufffd";  // one replacement character per byte that starts no valid sequence
+        i += 1;
+      }
+      runStart = i;
+      continue;
+    }
+    out.append(text.data() + runStart, i - runStart);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:  // other control characters and <, >, &
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+    ++i;
+    runStart = i;
+  }
+  out.append(text.data() + runStart, n - runStart);
+  out += '"';
+}
+
+void appendInteger(std::string& out, std::int64_t value) {
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void appendDouble(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    // JSON has no such numbers and no validated value can hold one; write
+    // something that still reads as JSON rather than a broken document.
+    out += "null";
+    return;
+  }
+  // The shortest round-trip digits come from the scientific form, e.g.
+  // "-1.2345e+02"; the layout is chosen here.
+  char buffer[40];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  bool negative = sci.front() == '-';
+  if (negative) sci.remove_prefix(1);
+  std::size_t e = sci.find('e');
+  std::string digits;
+  digits.reserve(20);
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+
+  if (negative) out += '-';
+  double magnitude = std::fabs(value);
+  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += exponent < 0 ? '-' : '+';
+    int absExponent = std::abs(exponent);
+    // Positive exponents keep two digits (1e+21); negative ones drop the
+    // leading zero (1e-7, not 1e-07).
+    if (absExponent < 10 && exponent > 0) out += '0';
+    appendInteger(out, absExponent);
+    return;
+  }
+  if (magnitude == 0) {
+    out += '0';
+    return;
+  }
+  int pointPosition = exponent + 1;  // digits before the decimal point
+  if (pointPosition <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-pointPosition), '0');
+    out += digits;
+  } else if (static_cast<std::size_t>(pointPosition) >= digits.size()) {
+    out += digits;
+    out.append(static_cast<std::size_t>(pointPosition) - digits.size(), '0');
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(pointPosition));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(pointPosition));
+  }
+}
+
+}  // namespace lumakor::json

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/state.h"
+#include "support/error.h"
+
+namespace lumakor {
+
+// Repository owns the one current State of the process and its state file.
+// Reads take a snapshot; every change goes through update, which applies a
+// change function to a private copy, writes the whole state to the file
+// atomically and only then makes the copy current. A failed change leaves
+// memory and file exactly as they were.
+//
+// The operations of the subsystems (operator commands, recording settings,
+// scenarios) are methods of Repository defined beside their subsystem's other
+// repository code; each runs exactly one update.
+class Repository {
+ public:
+  // openRepository opens the state file at `path`, or seeds and writes a new
+  // one when none exists.
+  static Result<std::unique_ptr<Repository>> open(std::string path);
+
+  // snapshot returns the current state as callers may read it: every camera
+  // without stored recording settings shows the defaults. The value is shared
+  // and immutable; copy it to change it.
+  [[nodiscard]] std::shared_ptr<const State> snapshot() const;
+
+  // A change function: works on the working copy and returns its outcome.
+  using Change = std::function<Status(State&)>;
+
+  // update runs `change` on a copy of the current state under the lock, then
+  // persists the copy and makes it current. Results that the change hands out
+  // through captured variables are valid only when update succeeds.
+  Status update(const Change& change);
+
+  // newID returns `prefix` followed by 24 lowercase hexadecimal digits from
+  // the kernel's secure random source.
+  static std::string newID(std::string_view prefix);
+
+  // audit returns a new audit entry stamped with the current UTC time and the
+  // local operator as actor; the caller appends it inside its change.
+  static AuditEntry audit(std::string_view action, std::string_view target, std::string_view before,
+                          std::string_view after);
+
+  // persist writes `state` to `path` atomically; used by open and update.
+  static Status persist(const std::string& path, const State& state);
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+  // ---- Operator commands (repository/operator_commands.cpp) ----
+  Result<Event> review(const std::string& id, const std::string& decision);
+  Result<Person> addPerson(const Person& person);
+  Result<Camera> addCamera(const Camera& camera);
+
+  // ---- Recording settings (repository/recording_settings_store.cpp) ----
+  // saveRecordingSettings stores validated settings for a camera, auditing a
+  // real change; errNotFound when there is no such camera.
+  Status saveRecordingSettings(const std::string& cameraId, const RecordingSettings& settings);
+
+  // ---- Scenario store (repository/scenario_store.cpp) ----
+  Result<Scenario> saveScenario(const Scenario& scenario);
+  Result<ScenarioRun> runScenario(const std::string& id, std::int64_t revision, const List<ScenarioEvent>& events);
+  Status archiveScenario(const std::string& id, std::int64_t revision);
+  Result<Scenario> restoreScenario(const std::string& id, std::int64_t revision);
+
+ private:
+  explicit Repository(std::string path) : path_(std::move(path)) {}
+
+  // install makes `state` current and prepares the view that snapshots share.
+  void install(State state);
+
+  std::string path_;
+  // Serialises changes: held by update across copy, change and the whole
+  // file write, so changes apply one after another.
+  std::mutex updateMu_;
+  // Guards the two pointers only, for the moment of reading or replacing
+  // them, so readers never wait for a disk flush.
+  mutable std::mutex viewMu_;
+  std::shared_ptr<const State> current_;  // what the state file holds
+  std::shared_ptr<const State> view_;     // current_ with default recording settings filled in
+};
+
+// openRepository is Repository::open under its usual name.
+inline Result<std::unique_ptr<Repository>> openRepository(std::string path) { return Repository::open(std::move(path)); }
+
+}  // namespace lumakor

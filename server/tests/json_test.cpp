@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "json/reader.h"
+#include "json/writer.h"
+#include "model/state.h"
+
+namespace lumakor {
+namespace {
+
+using json::ReadResult;
+
+TEST(JsonWriter, FloatsInShortestRoundTripForm) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {-0.0, "-0"},
+      {1, "1"},
+      {1.5, "1.5"},
+      {0.65, "0.65"},
+      {0.82, "0.82"},
+      {100, "100"},
+      {1e20, "100000000000000000000"},
+      {1e21, "1e+21"},
+      {1.5e21, "1.5e+21"},
+      {1e100, "1e+100"},
+      {1e-6, "0.000001"},
+      {1e-7, "1e-7"},
+      {1.25e-7, "1.25e-7"},
+      {1e-100, "1e-100"},
+      {123456.789, "123456.789"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {-2.5e-9, "-2.5e-9"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    json::appendDouble(out, c.value);
+    EXPECT_EQ(out, c.text) << c.text;
+  }
+}
+
+TEST(JsonWriter, StringsAreHtmlSafeAndRepairInvalidUtf8) {
+  struct Case {
+    std::string value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"plain", R"("plain")"},
+      {"a<b>&c", R"("a\u003cb\u003e\u0026c")"},
+      {"quote\" back\\slash", R"("quote\" back\\slash")"},
+      {"\n\r\t\b\f\x01\x1f", R"("\n\r\t\b\f\u0001\u001f")"},
+      {"Север · демо", "\"Север · демо\""},
+      {"line\xE2\x80\xA8para\xE2\x80\xA9", R"("line\u2028para\u2029")"},
+      {"bad\xFF" "end", R"("bad\ufffdend")"},
+      {"cut\xD0", R"("cut\ufffd")"},
+      {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
+      {"\x7f", "\"\x7f\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    json::appendString(out, c.value);
+    EXPECT_EQ(out, c.text);
+  }
+}
+
+TEST(JsonWriter, RecordsInFieldOrderWithOmissionsNullsAndIndentation) {
+  Event crossing;
+  crossing.id = "crossing-0000";
+  crossing.type = "line_crossing";
+  crossing.direction = "out";
+  EXPECT_EQ(json::toJson(crossing),
+            R"({"id":"crossing-0000","siteId":"","cameraId":"","type":"line_crossing","occurredAt":"",)"
+            R"("reviewStatus":"","direction":"out","title":""})");
+
+  Event face;
+  face.confidence = 0.0;  // present but zero: written, since only absent optionals are omitted
+  EXPECT_NE(json::toJson(face).find(R"("confidence":0,)"), std::string::npos);
+
+  State state;
+  state.version = 1;
+  state.mode = "demo";
+  state.sites = List<Site>::emptyList();
+  state.cameras.push_back(Camera{.id = "c"});
+  EXPECT_EQ(json::toJson(state),
+            R"({"version":1,"mode":"demo","sites":[],"cameras":[{"id":"c","siteId":"","name":"","zone":"",)"
+            R"("status":"","resolution":"","recording":false}],"people":null,"events":null,"audit":null})");
+  EXPECT_EQ(json::toIndentedJson(state),
+            "{\n"
+            "  \"version\": 1,\n"
+            "  \"mode\": \"demo\",\n"
+            "  \"sites\": [],\n"
+            "  \"cameras\": [\n"
+            "    {\n"
+            "      \"id\": \"c\",\n"
+            "      \"siteId\": \"\",\n"
+            "      \"name\": \"\",\n"
+            "      \"zone\": \"\",\n"
+            "      \"status\": \"\",\n"
+            "      \"resolution\": \"\",\n"
+            "      \"recording\": false\n"
+            "    }\n"
+            "  ],\n"
+            "  \"people\": null,\n"
+            "  \"events\": null,\n"
+            "  \"audit\": null\n"
+            "}");
+}
+
+TEST(JsonWriter, DefaultRecordingSettings) {
+  EXPECT_EQ(json::toJson(defaultRecordingSettings()),
+            R"({"version":1,"mode":"off","sensitivity":60,"minMotionPercent":1.5,"confirmationMs":700,)"
+            R"("preRollSeconds":5,"postRollSeconds":15,"vegetationSuppression":true,"objectsOverride":true,)"
+            R"("objectConfidence":0.65,"zones":[]})");
+}
+
+struct Probe {
+  std::string name;
+  std::int64_t count = 0;
+  double ratio = 0;
+  bool flag = false;
+  std::optional<double> confidence;
+  std::optional<std::string> note;
+  List<std::string> tags;
+  std::optional<MotionPoint> point;
+  static constexpr auto jsonFields() {
+    return std::tuple{json::field("name", &Probe::name),        json::field("count", &Probe::count),
+                      json::field("ratio", &Probe::ratio),      json::field("flag", &Probe::flag),
+                      json::field("confidence", &Probe::confidence), json::field("note", &Probe::note),
+                      json::field("tags", &Probe::tags),        json::field("point", &Probe::point)};
+  }
+};
+
+ReadResult readProbe(std::string_view text, Probe& probe,
+                     json::UnknownMembers unknown = json::UnknownMembers::refuse) {
+  return json::readFirstValue(text, probe, {unknown});
+}
+
+TEST(JsonReader, BindsMembersByKeyWithoutRegardToCase) {
+  Probe p;
+  auto result = readProbe(
+      R"({"NAME":"x","Count":-0,"ratio":1e-400,"flag":true,"confidence":0.82,"note":null,)"
+      R"("tags":["a","b"],"point":{"x":0.5,"Y":1},"name":"last wins"})",
+      p);
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(p.name, "last wins");
+  EXPECT_EQ(p.count, 0);
+  EXPECT_EQ(p.ratio, 0);
+  EXPECT_TRUE(p.flag);
+  EXPECT_EQ(p.confidence, 0.82);
+  EXPECT_FALSE(p.note.has_value());
+  EXPECT_EQ(p.tags, (List<std::string>{"a", "b"}));
+  ASSERT_TRUE(p.point.has_value());
+  EXPECT_EQ(p.point->x, 0.5);
+  EXPECT_EQ(p.point->y, 1);
+}
+
+TEST(JsonReader, KeepsNullListsApartFromEmptyOnes) {
+  Probe a;
+  ASSERT_TRUE(readProbe(R"({"tags":null})", a).ok());
+  EXPECT_TRUE(a.tags.isNull());
+  Probe b;
+  ASSERT_TRUE(readProbe(R"({"tags":[]})", b).ok());
+  EXPECT_FALSE(b.tags.isNull());
+  EXPECT_TRUE(b.tags.empty());
+}
+
+TEST(JsonReader, ConvertsDecimalLiteralsExactly) {
+  // Values that a tokenizer's own conversion is known to miss by one unit in the last place.
+  const char* literals[] = {"0.65", "0.82", "1.5", "0.1", "2.2250738585072014e-308", "9007199254740993",
+                            "0.3000000000000000444", "123456789012345678901234567890"};
+  for (const char* literal : literals) {
+    Probe p;
+    std::string text = std::string(R"({"ratio":)") + literal + "}";
+    ASSERT_TRUE(readProbe(text, p).ok()) << literal;
+    EXPECT_EQ(p.ratio, std::strtod(literal, nullptr)) << literal;
+  }
+}
+
+TEST(JsonReader, RefusesWhatDoesNotFit) {
+  struct Case {
+    const char* text;
+    ReadResult::Outcome outcome;
+  };
+  using O = ReadResult::Outcome;
+  const Case cases[] = {
+      {R"({"count":1.0})", O::mismatch},
+      {R"({"count":1e2})", O::mismatch},
+      {R"({"count":9223372036854775808})", O::mismatch},
+      {R"({"count":"1"})", O::mismatch},
+      {R"({"ratio":1e400})", O::mismatch},
+      {R"({"flag":1})", O::mismatch},
+      {R"({"name":{}})", O::mismatch},
+      {R"({"tags":"a"})", O::mismatch},
+      {R"({"tags":[1]})", O::mismatch},
+      {R"({"unknown":1})", O::mismatch},
+      {R"({"point":{"z":1}})", O::mismatch},
+      {R"([])", O::mismatch},
+      {R"("text")", O::mismatch},
+      {R"({"name":"x",})", O::syntaxError},
+      {R"({"unknown":1, "count":})", O::syntaxError},  // a syntax error wins over a binding error
+      {R"({"name":)", O::incomplete},
+      {R"({"unknown":1,"name":)", O::incomplete},
+      {"", O::incomplete},
+      {"   ", O::incomplete},
+  };
+  for (const auto& c : cases) {
+    Probe p;
+    EXPECT_EQ(readProbe(c.text, p).outcome, c.outcome) << c.text;
+  }
+}
+
+TEST(JsonReader, IgnoresUnknownMembersWhenAsked) {
+  Probe p;
+  auto result = readProbe(R"({"extra":{"deep":[1,{"x":null}]},"name":"kept"})", p, json::UnknownMembers::ignore);
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(p.name, "kept");
+}
+
+TEST(JsonReader, ReportsWhereTheFirstValueEnded) {
+  Probe p;
+  std::string_view text = R"({"name":"a"}  {"name":"b"})";
+  auto result = readProbe(text, p);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(json::onlyWhitespace(text.substr(result.consumed)), false);
+  EXPECT_EQ(text.substr(result.consumed).find('{'), text.substr(result.consumed).find_first_not_of(' '));
+  EXPECT_FALSE(json::onlyWhitespace(text.substr(result.consumed)));
+  EXPECT_TRUE(json::onlyWhitespace(" \n\t\r"));
+
+  std::optional<RecordingSettings> settings;
+  ASSERT_TRUE(json::readFirstValue("null", settings).ok());
+  EXPECT_FALSE(settings.has_value());
+}
+
+TEST(JsonReader, ReplacesInvalidUtf8WithReplacementCharacters) {
+  Probe p;
+  ASSERT_TRUE(readProbe("{\"name\":\"a\xFF\xD0\"}", p).ok());
+  EXPECT_EQ(p.name, "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(JsonRoundTrip, StateReadsBackEqual) {
+  State state;
+  state.version = 1;
+  state.mode = "demo";
+  state.sites = {Site{"site-north", "Север · Бизнес-центр", "Владивосток · демо", 4}};
+  Camera camera{.id = "c1", .siteId = "site-north"};
+  camera.recordingSettings = defaultRecordingSettings();
+  camera.recordingSettings->zones.push_back(MotionZone{"z", "<Зона>", "include", {{0.1, 0.2}, {0.3, 1e-7}}});
+  state.cameras = {camera};
+  state.events = List<Event>::emptyList();
+  Scenario scenario;
+  scenario.conditions.schedule.days = {0, 6};
+  state.scenarios = {scenario};
+
+  for (const std::string& text : {json::toJson(state), json::toIndentedJson(state)}) {
+    State back;
+    auto result = json::readFirstValue(text, back, {json::UnknownMembers::ignore});
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(back, state);
+    EXPECT_TRUE(back.people.isNull());
+    EXPECT_FALSE(back.events.isNull());
+  }
+}
+
+}  // namespace
+}  // namespace lumakor
