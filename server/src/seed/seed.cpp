@@ -108,56 +108,48 @@ std::string cameraId(std::string_view siteId, int n) { return std::string(siteId
 
 // accessEvent builds one access event at the first site's first camera.
 Event accessEvent(const AccessRow& row) {
-  Event event;
-  event.id = row.id;
-  event.siteId = kSites[0].id;
-  event.cameraId = cameraId(kSites[0].id, 1);
-  event.personId = row.personId;
-  event.type = row.type;
-  event.occurredAt.append(kDemoDay).append("T").append(row.clock).append(":00").append(kDemoOffset);
-  event.reviewStatus = row.reviewStatus;
-  event.title = row.title;
-  return event;
+  return Event{.id = std::string(row.id),
+               .siteId = std::string(kSites[0].id),
+               .cameraId = cameraId(kSites[0].id, 1),
+               .personId = std::string(row.personId),
+               .type = std::string(row.type),
+               .occurredAt = std::string(kDemoDay) + "T" + std::string(row.clock) + ":00" + std::string(kDemoOffset),
+               .reviewStatus = std::string(row.reviewStatus),
+               .title = std::string(row.title)};
 }
 
 Event faceMatch() {
-  Event event;
-  event.id = "event-face-1";
-  event.siteId = "site-office";
-  event.cameraId = "site-office-camera-1";
-  event.personId = "person-8";
-  event.type = "face_match";
-  event.occurredAt = "2026-10-24T14:29:00+10:00";
-  event.confidence = 0.82;
-  event.reviewStatus = "pending";
-  event.title = "Кандидат совпадения лица · вымышленный пример";
-  return event;
+  return Event{.id = "event-face-1",
+               .siteId = "site-office",
+               .cameraId = "site-office-camera-1",
+               .personId = "person-8",
+               .type = "face_match",
+               .occurredAt = "2026-10-24T14:29:00+10:00",
+               .confidence = 0.82,
+               .reviewStatus = "pending",
+               .title = "Кандидат совпадения лица · вымышленный пример"};
 }
 
 Event crossing(int i, const Timestamp& first) {
   const SiteRow& site = kSites[static_cast<std::size_t>(i % 3)];
-  Event event;
-  event.id = format("crossing-%04d", i);
-  event.siteId = site.id;
-  event.cameraId = cameraId(site.id, kParkingCamera);
-  event.type = "line_crossing";
-  event.occurredAt = formatRfc3339({first.seconds + kCrossingIntervalSeconds * i, 0, first.offsetSeconds});
-  event.reviewStatus = "confirmed";
-  event.direction = i % 3 == 0 ? "out" : "in";
-  event.objectClass = i % 4 == 0 ? "vehicle" : "person";
-  event.title = "Пересечение линии · демо";
-  return event;
+  return Event{.id = format("crossing-%04d", i),
+               .siteId = std::string(site.id),
+               .cameraId = cameraId(site.id, kParkingCamera),
+               .type = "line_crossing",
+               .occurredAt = formatRfc3339({first.seconds + kCrossingIntervalSeconds * i, 0, first.offsetSeconds}),
+               .reviewStatus = "confirmed",
+               .direction = i % 3 == 0 ? "out" : "in",
+               .objectClass = i % 4 == 0 ? "vehicle" : "person",
+               .title = "Пересечение линии · демо"};
 }
 
 AuditEntry seedAudit() {
-  AuditEntry entry;
-  entry.id = "audit-seed";
-  entry.at = "2026-10-24T00:00:00Z";
-  entry.actor = "demo-seeder";
-  entry.action = "demo.initialized";
-  entry.targetId = "local-demo";
-  entry.after = "fictional_data_only";
-  return entry;
+  return AuditEntry{.id = "audit-seed",
+                    .at = "2026-10-24T00:00:00Z",
+                    .actor = "demo-seeder",
+                    .action = "demo.initialized",
+                    .targetId = "local-demo",
+                    .after = "fictional_data_only"};
 }
 
 }  // namespace
@@ -168,28 +160,32 @@ State seedState() {
   state.mode = "demo";
 
   for (const SiteRow& row : kSites) {
-    state.sites.push_back(Site{std::string(row.id), std::string(row.name), std::string(row.location),
-                               static_cast<std::int64_t>(kCameras.size())});
+    state.sites.push_back(Site{.id = std::string(row.id),
+                               .name = std::string(row.name),
+                               .location = std::string(row.location),
+                               .cameraCount = static_cast<std::int64_t>(kCameras.size())});
   }
 
   for (const SiteRow& site : kSites) {
     for (std::size_t n = 1; n <= kCameras.size(); ++n) {
-      Camera camera;
-      camera.id = cameraId(site.id, static_cast<int>(n));
-      camera.siteId = site.id;
-      camera.name = kCameras[n - 1].name;
-      camera.zone = kCameras[n - 1].zone;
-      camera.status = "demo";
-      camera.resolution = kCameraResolution;
-      camera.recording = false;
-      state.cameras.push_back(std::move(camera));
+      state.cameras.push_back(Camera{.id = cameraId(site.id, static_cast<int>(n)),
+                                     .siteId = std::string(site.id),
+                                     .name = std::string(kCameras[n - 1].name),
+                                     .zone = std::string(kCameras[n - 1].zone),
+                                     .status = "demo",
+                                     .resolution = std::string(kCameraResolution),
+                                     .recording = false});
     }
   }
 
   for (std::size_t i = 0; i < kPeople.size(); ++i) {
     const PersonRow& row = kPeople[i];
-    state.people.push_back(Person{format("person-%d", static_cast<int>(i + 1)), std::string(row.name),
-                                  std::string(row.role), std::string(row.department), "not_collected", false});
+    state.people.push_back(Person{.id = format("person-%d", static_cast<int>(i + 1)),
+                                  .name = std::string(row.name),
+                                  .role = std::string(row.role),
+                                  .department = std::string(row.department),
+                                  .consentStatus = "not_collected",
+                                  .biometricsEnrolled = false});
   }
 
   state.events.reserve(kAccessEvents.size() + 1 + kCrossings);
