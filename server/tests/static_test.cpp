@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +11,7 @@
 #include "static/byte_ranges.h"
 #include "static/content_type.h"
 #include "static/static_handler.h"
+#include "temp_dir.h"
 
 namespace lumakor {
 namespace {
@@ -36,9 +36,7 @@ constexpr const char* kModifiedHttp = "Sat, 24 Oct 2026 04:32:00 GMT";
 class StaticFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumakor-static-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base_ = pattern;
+    base_ = dir_.path();
     web_ = base_ / "web";
     fs::create_directories(web_ / "sub");
     write(web_ / "index.html", kIndex);
@@ -54,8 +52,6 @@ class StaticFiles : public ::testing::Test {
     ::mkfifo((web_ / "pipe.txt").c_str(), 0600);
     for (const auto& entry : fs::recursive_directory_iterator(web_)) setModified(entry.path());
   }
-  void TearDown() override { fs::remove_all(base_); }
-
   static void write(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
   static void setModified(const fs::path& path) {
     timespec times[2] = {{kModified, 500000000}, {kModified, 500000000}};
@@ -72,6 +68,7 @@ class StaticFiles : public ::testing::Test {
     return service.handle(std::move(request));
   }
 
+  testing::TempDir dir_;
   fs::path base_;
   fs::path web_;
 };
@@ -185,7 +182,7 @@ TEST_F(StaticFiles, SendsSeveralRangesAsMultipart) {
   const std::string prefix = "multipart/byteranges; boundary=";
   ASSERT_EQ(contentType.substr(0, prefix.size()), prefix);
   std::string boundary = contentType.substr(prefix.size());
-  EXPECT_EQ(boundary.size(), 30u);
+  EXPECT_EQ(boundary.size(), 24u);
   EXPECT_EQ(body, "--" + boundary +
                       "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Range: bytes 0-1/10\r\n\r\n01"
                       "\r\n--" + boundary +

@@ -1,10 +1,10 @@
 #include "static/file_response.h"
 
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "repository/repository.h"
 #include "static/byte_ranges.h"
 #include "static/content_type.h"
 #include "time/http_date.h"
@@ -75,22 +75,9 @@ std::string_view contentType(int fd, const FileInfo& info) {
   return sniffContentType(std::string_view(head, length), info.size > length);
 }
 
-// multipartBoundary is random, so that it cannot turn up inside the file.
-std::string multipartBoundary() {
-  unsigned char bytes[15];
-  std::size_t filled = 0;
-  while (filled < sizeof bytes) {
-    ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got > 0) filled += static_cast<std::size_t>(got);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string boundary;
-  for (unsigned char b : bytes) {
-    boundary += kHex[b >> 4];
-    boundary += kHex[b & 15];
-  }
-  return boundary;
-}
+// multipartBoundary is random (24 hexadecimal digits from the secure
+// source that ids come from), so that it cannot turn up inside the file.
+std::string multipartBoundary() { return Repository::newID(""); }
 
 std::string contentRange(const ByteRange& range, std::uint64_t size) {
   return "bytes " + std::to_string(range.start) + "-" + std::to_string(range.start + range.length - 1) + "/" +
