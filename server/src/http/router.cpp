@@ -41,8 +41,6 @@ Dots dotSegment(std::string_view raw) {
 // The most segments a request path may have and still fit a pattern.
 constexpr std::size_t kMaxSegments = 8;
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 }  // namespace
 
 std::optional<std::string> canonicalPath(std::string_view path) {
@@ -72,13 +70,7 @@ std::optional<std::string> canonicalPath(std::string_view path) {
 
 bool validRequestTarget(std::string_view target) {
   if (target.empty() || target.front() != '/') return false;
-  std::string_view path = target.substr(0, target.find('?'));
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] != '%') continue;
-    if (i + 2 >= path.size() || !isHex(path[i + 1]) || !isHex(path[i + 2])) return false;
-    i += 2;
-  }
-  return true;
+  return percentDecode(target.substr(0, target.find('?')), false).has_value();
 }
 
 Router::Router(std::vector<Route> routes) {

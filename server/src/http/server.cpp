@@ -87,8 +87,6 @@ constexpr unsigned kMaxIoThreads = 4;
 // there are more of them than cores.
 constexpr std::size_t kWorkerThreads = 8;
 
-bool equalsNoCase(std::string_view a, std::string_view b) { return equalsIgnoreCase(a, b); }
-
 // RequestParser feeds Beast's HTTP/1.1 parser straight into a Request. The
 // body is captured up to kBodyCaptureLimit bytes; a longer body stops the
 // parse with bodyTruncated set, and the server answers without reading on.
@@ -119,7 +117,7 @@ class RequestParser final : public beast::http::basic_parser<true> {
   void on_field_impl(beast::http::field name, beast::string_view nameText, beast::string_view value,
                      error_code&) override {
     if (name == beast::http::field::host) ++hosts_;
-    if (name == beast::http::field::expect && equalsNoCase(value, "100-continue")) expectContinue_ = true;
+    if (name == beast::http::field::expect && equalsIgnoreCase(value, "100-continue")) expectContinue_ = true;
     request_.headers.add(nameText, value);
   }
 

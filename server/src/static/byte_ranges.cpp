@@ -4,15 +4,12 @@
 #include <limits>
 #include <optional>
 
+#include "http/message.h"
+#include "text/text.h"
+
 namespace lumakor::web {
 
 namespace {
-
-std::string_view trimOptionalSpace(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<std::uint64_t> parseNumber(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
@@ -25,16 +22,6 @@ std::optional<std::uint64_t> parseNumber(std::string_view digits) {
   return value;
 }
 
-bool unitIsBytes(std::string_view unit) {
-  if (unit.size() != 5) return false;
-  for (std::size_t i = 0; i < 5; ++i) {
-    char c = unit[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != "bytes"[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 RangeRequest parseRange(std::string_view header, std::uint64_t size) {
@@ -43,7 +30,7 @@ RangeRequest parseRange(std::string_view header, std::uint64_t size) {
   if (header.empty()) return request;
   std::size_t equals = header.find('=');
   // A range unit this server does not know is ignored, as HTTP asks.
-  if (equals == std::string_view::npos || !unitIsBytes(trimOptionalSpace(header.substr(0, equals)))) return request;
+  if (equals == std::string_view::npos || !http::equalsIgnoreCase(text::trimSpace(header.substr(0, equals)), "bytes")) return request;
 
   RangeRequest unsatisfiable{Kind::unsatisfiable, {}};
   std::string_view set = header.substr(equals + 1);
@@ -51,7 +38,7 @@ RangeRequest parseRange(std::string_view header, std::uint64_t size) {
   bool any = false;
   while (true) {
     std::size_t comma = set.find(',');
-    std::string_view spec = trimOptionalSpace(set.substr(0, comma));
+    std::string_view spec = text::trimSpace(set.substr(0, comma));
     if (!spec.empty()) {
       any = true;
       std::size_t dash = spec.find('-');

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "http/message.h"
+
 namespace lumakor::web {
 
 namespace {
@@ -42,16 +44,6 @@ constexpr std::array<Extension, 23> kExtensions = {{
     {"pdf", "application/pdf"},
 }};
 
-bool equalsLower(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 // A signature that the head of a file starts with.
 struct Signature {
   std::string_view bytes;
@@ -82,13 +74,13 @@ constexpr std::array<std::string_view, 17> kHtmlTags = {"<!doctype html", "<html
                                                         "<style",         "<title", "<b",   "<body",   "<br",
                                                         "<p",             "<!--"};
 
-bool startsWithLower(std::string_view text, std::string_view lower) {
-  return text.size() >= lower.size() && equalsLower(text.substr(0, lower.size()), lower);
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && http::equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool htmlTagAt(std::string_view text) {
   for (std::string_view tag : kHtmlTags) {
-    if (!startsWithLower(text, tag) || text.size() == tag.size()) continue;
+    if (!startsWithIgnoringCase(text, tag) || text.size() == tag.size()) continue;
     char next = text[tag.size()];
     if (next == ' ' || next == '>') return true;
   }
@@ -140,7 +132,7 @@ std::string_view contentTypeForName(std::string_view name) {
   if (dot == std::string_view::npos) return {};
   std::string_view extension = name.substr(dot + 1);
   for (const auto& known : kExtensions) {
-    if (equalsLower(extension, known.extension)) return known.contentType;
+    if (http::equalsIgnoreCase(extension, known.extension)) return known.contentType;
   }
   return {};
 }
