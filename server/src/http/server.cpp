@@ -507,8 +507,7 @@ class Connection::StreamWriter final : public BodyWriter {
     if (failed_) return false;
     if (!flush(true)) return false;
     if (!sendsBody_) return true;
-    if (framing_.kind == Framing::Kind::length) return !overrun_ && framed_ == framing_.length;
-    return framing_.kind == Framing::Kind::chunked;
+    return framing_.kind != Framing::Kind::length || (!overrun_ && framed_ == framing_.length);
   }
 
  private:
