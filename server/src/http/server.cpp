@@ -82,6 +82,9 @@ constexpr std::uint32_t kHeaderLimit = 16384;
 constexpr std::size_t kReadSize = 16384;
 constexpr std::size_t kStreamChunk = 32 * 1024;  // a streamed body goes out in chunks of about this size
 constexpr auto kAcceptRetry = 50ms;              // pause after a failed accept (out of descriptors, say)
+// I/O threads: half the cores, one at least and four at most. Parsing and
+// the inline handlers are short, so more threads mostly contend with the
+// workers and with local clients for the CPU, which lengthens the tail.
 constexpr unsigned kMaxIoThreads = 4;
 // Workers mostly wait (on the repository lock, the disk, a slow client), so
 // there are more of them than cores.
@@ -204,7 +207,7 @@ class Connection;
 
 struct ServerCore {
   explicit ServerCore(const Service& service) : service(service) {
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxIoThreads);
+    unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMaxIoThreads);
     for (unsigned i = 0; i < threads; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
   }
 
