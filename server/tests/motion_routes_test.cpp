@@ -60,6 +60,14 @@ class MotionRoutes : public ::testing::Test {
   std::unique_ptr<application> app_;
 };
 
+// replaced returns `text` with the first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 std::string envelope(const std::string& code, const std::string& message) {
   return R"({"error":{"code":")" + code + R"(","message":")" + message + "\"}}\n";
 }
@@ -100,46 +108,10 @@ TEST_F(MotionRoutes, SavingAuditsOnlyRealChanges) {
 }
 
 TEST_F(MotionRoutes, SavingWithoutZonesStoresAnEmptyList) {
-  std::string body = settingsJson("continuous");
-  const std::string zones = R"(,"zones":[])";
-  body.replace(body.find(zones), zones.size(), "");
-  http::Response r = save(body);
+  http::Response r = save(replaced(settingsJson("continuous"), R"(,"zones":[])", ""));
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body.find("null"), std::string::npos) << r.body;
   EXPECT_EQ(json::toJson(*repo_->snapshot()->cameras[0].recordingSettings), settingsJson("continuous"));
-}
-
-TEST_F(MotionRoutes, RefusedSavesChangeNothing) {
-  std::string tooSensitive = kDefaultsJson;
-  tooSensitive.replace(tooSensitive.find("60"), 2, "101");
-  std::string hugeNumber = kDefaultsJson;
-  hugeNumber.replace(hugeNumber.find("1.5"), 3, "1e400");
-  struct Case {
-    const char* label;
-    std::string cameraId;
-    std::string body;
-    int status;
-    std::string answer;
-  };
-  const Case cases[] = {
-      {"JSON null", kCameraId, "null", 400, envelope("invalid_recording_settings", "Настройки обязательны")},
-      {"out of range", kCameraId, tooSensitive, 400,
-       envelope("invalid_recording_settings", "Параметры движения или длительность выходят за допустимый диапазон")},
-      {"invalid settings, missing camera", "nowhere", tooSensitive, 400,
-       envelope("invalid_recording_settings", "Параметры движения или длительность выходят за допустимый диапазон")},
-      {"missing camera", "nowhere", settingsJson("motion"), 404, envelope("camera_not_found", "Камера не найдена")},
-      {"number beyond a double", kCameraId, hugeNumber, 400,
-       envelope("invalid_json", "Expected a valid JSON object with known fields")},
-      {"unknown member", kCameraId, R"({"volume":1})", 400,
-       envelope("invalid_json", "Expected a valid JSON object with known fields")},
-  };
-  const std::string before = stateFile();
-  for (const auto& c : cases) {
-    http::Response r = save(c.body, c.cameraId);
-    EXPECT_EQ(r.status, c.status) << c.label;
-    EXPECT_EQ(r.body, c.answer) << c.label;
-    EXPECT_EQ(stateFile(), before) << c.label;
-  }
 }
 
 TEST_F(MotionRoutes, FailedWriteAnswers500AndKeepsTheOldSettings) {
@@ -177,37 +149,55 @@ TEST_F(MotionRoutes, SimulationUsesStoredSettingsUnlessGiven) {
             "\n");
 }
 
-TEST_F(MotionRoutes, RefusedSimulations) {
+TEST_F(MotionRoutes, RefusalsChangeNothing) {
+  const std::string motion = settingsJson("motion");
+  const std::string tooSensitive = replaced(kDefaultsJson, R"("sensitivity":60)", R"("sensitivity":101)");
+  const std::string hugeNumber = replaced(kDefaultsJson, "1.5", "1e400");
+  const std::string noVersion = replaced(motion, R"("version":1,)", "");
   const std::string sample =
       R"({"point":{"x":0.5,"y":0.5},"objectClass":"person","confidence":0.9,"motionPercent":5,"durationMs":1000})";
-  std::string noVersion = settingsJson("motion");
-  noVersion.replace(noVersion.find(R"("version":1,)"), 12, "");
   const std::string invalidSample = R"({"objectClass":"person","durationMs":-1})";
-  const std::string invalidSampleAnswer = envelope("invalid_motion_sample", "Неверные параметры тестового движения");
+
+  const std::string noCamera = envelope("camera_not_found", "Камера не найдена");
+  const std::string outOfRange =
+      envelope("invalid_recording_settings", "Параметры движения или длительность выходят за допустимый диапазон");
+  const std::string malformed = envelope("invalid_json", "Expected a valid JSON object with known fields");
+  const std::string badSample = envelope("invalid_motion_sample", "Неверные параметры тестового движения");
+  const auto save = &application::saveRecordingSettings;
+  const auto simulate = &application::simulateMotion;
   struct Case {
     const char* label;
+    http::Response (application::*route)(const http::Request&) const;
     std::string cameraId;
     std::string body;
     int status;
     std::string answer;
   };
   const Case cases[] = {
-      {"missing camera, malformed body", "nowhere", "{", 404, envelope("camera_not_found", "Камера не найдена")},
-      {"malformed body", kCameraId, "{", 400, envelope("invalid_json", "Expected a valid JSON object with known fields")},
-      {"settings without sample", kCameraId, R"({"settings":)" + settingsJson("motion") + "}", 400,
-       invalidSampleAnswer},
-      {"JSON null", kCameraId, "null", 400, invalidSampleAnswer},
-      {"invalid sample", kCameraId, R"({"sample":)" + invalidSample + "}", 400, invalidSampleAnswer},
-      {"settings without version", kCameraId, R"({"settings":)" + noVersion + R"(,"sample":)" + sample + "}", 400,
+      {"save JSON null", save, kCameraId, "null", 400,
+       envelope("invalid_recording_settings", "Настройки обязательны")},
+      {"save out of range", save, kCameraId, tooSensitive, 400, outOfRange},
+      {"save invalid settings to a missing camera", save, "nowhere", tooSensitive, 400, outOfRange},
+      {"save to a missing camera", save, "nowhere", motion, 404, noCamera},
+      {"save a number beyond a double", save, kCameraId, hugeNumber, 400, malformed},
+      {"save an unknown member", save, kCameraId, R"({"volume":1})", 400, malformed},
+      {"simulate on a missing camera, malformed body", simulate, "nowhere", "{", 404, noCamera},
+      {"simulate with a malformed body", simulate, kCameraId, "{", 400, malformed},
+      {"simulate settings without sample", simulate, kCameraId, R"({"settings":)" + motion + "}", 400, badSample},
+      {"simulate JSON null", simulate, kCameraId, "null", 400, badSample},
+      {"simulate an invalid sample", simulate, kCameraId, R"({"sample":)" + invalidSample + "}", 400, badSample},
+      {"simulate settings without version", simulate, kCameraId,
+       R"({"settings":)" + noVersion + R"(,"sample":)" + sample + "}", 400,
        envelope("invalid_recording_settings", "Версия настроек или режим записи не поддерживается")},
   };
   const std::string before = stateFile();
   for (const auto& c : cases) {
-    http::Response r = simulate(c.body, c.cameraId);
+    http::Response r = ((*app_).*c.route)(request("POST", c.cameraId, c.body));
     EXPECT_EQ(r.status, c.status) << c.label;
     EXPECT_EQ(r.body, c.answer) << c.label;
+    EXPECT_EQ(stateFile(), before) << c.label;
   }
-  EXPECT_EQ(stateFile(), before);
+  EXPECT_EQ(json::toJson(*repo_->snapshot()->cameras[0].recordingSettings), kDefaultsJson);
 }
 
 }  // namespace
