@@ -9,6 +9,9 @@
 
 namespace lumakor {
 
+// How far off a segment a point may lie and still count as on it.
+inline constexpr double kGeometryTolerance = 1e-9;
+
 // validateRecordingSettings checks `settings` rule by rule and reports only the
 // first failure, as an invalidInput error whose message is the operator's
 // Russian text. Zone names are trimmed for the check but quoted as stored.
@@ -30,8 +33,5 @@ bool onSegment(const MotionPoint& p, const MotionPoint& a, const MotionPoint& b)
 // segmentsIntersect is true when the segments a–b and c–d cross or touch:
 // collinear overlaps and T-shaped contacts count.
 bool segmentsIntersect(const MotionPoint& a, const MotionPoint& b, const MotionPoint& c, const MotionPoint& d);
-
-// How far off a segment a point may lie and still count as on it.
-inline constexpr double kGeometryTolerance = 1e-9;
 
 }  // namespace lumakor
