@@ -45,10 +45,10 @@ std::vector<MotionPoint> regularPolygon(int n) {
   return points;
 }
 
-// distinctZones returns n valid zones with the ids z0, z1, ...
-std::vector<MotionZone> distinctZones(int n) {
+// distinctZones returns n valid zones with the ids z, zz, zzz, ...
+std::vector<MotionZone> distinctZones(std::size_t n) {
   std::vector<MotionZone> zones;
-  for (int i = 0; i < n; ++i) zones.push_back(zone("z" + std::to_string(i), "Zone"));
+  for (std::size_t i = 1; i <= n; ++i) zones.push_back(zone(std::string(i, 'z'), "Zone"));
   return zones;
 }
 
