@@ -141,39 +141,39 @@ http::Response answerDeviceCatalog(const CameraCatalog* catalog, const http::Req
   auto filter = readCatalogFilter(request);
   if (auto refusal = refuseRequest(catalog, filter)) return *refusal;
 
-  // One pass over the whole catalog: the counts ignore the filter, the
-  // matches keep catalog order.
+  // One pass over the whole catalog: the counts ignore the filter, and only
+  // the matches on the requested page are copied.
+  const catalogFilter& wanted = filter.value();
   FacetCounts brands;
   FacetCounts deviceTypes;
   FacetCounts codecs;
   std::int64_t evidenceModels = 0;
-  std::vector<const CameraReference*> matches;
+  std::int64_t matches = 0;
+  CatalogAnswer answer;
   const auto& models = catalog->models.items();
   for (const auto& model : models) {
     ++brands[model.brand];
     ++deviceTypes[model.reportedDeviceType];
     if (model.reportedCodecs) forEachCodec(*model.reportedCodecs, [&](std::string_view codec) { ++codecs[codec]; });
     if (model.manufacturerEvidence) ++evidenceModels;
-    if (filter.value().matches(model)) matches.push_back(&model);
+    if (!wanted.matches(model)) continue;
+    if (matches >= wanted.offset && matches - wanted.offset < wanted.limit) answer.models.push_back(model);
+    ++matches;
   }
 
-  CatalogAnswer answer;
-  const std::size_t start = std::min(static_cast<std::size_t>(filter.value().offset), matches.size());
-  const std::size_t end = std::min(start + static_cast<std::size_t>(filter.value().limit), matches.size());
-  answer.models.reserve(end - start);
-  for (std::size_t i = start; i < end; ++i) answer.models.push_back(*matches[i]);
   answer.brands = catalogFacets(brands);
   answer.codecs = catalogFacets(codecs);
   answer.deviceTypes = catalogFacets(deviceTypes);
-  answer.limit = filter.value().limit;
+  answer.limit = wanted.limit;
   answer.manufacturerEvidenceModels = evidenceModels;
   answer.mode = catalog->intentionallyOmitted() ? "omitted" : "reference";
   answer.notice = catalog->intentionallyOmitted() ? kOmittedNotice : kReferenceNotice;
-  answer.offset = static_cast<std::int64_t>(start);
+  // An offset past the last match is reported as the number of matches.
+  answer.offset = std::min(wanted.offset, matches);
   answer.retrievedAt = catalog->retrievedAt;
   answer.source = catalog->source;
   answer.totalBrands = static_cast<std::int64_t>(brands.size());
-  answer.totalMatches = static_cast<std::int64_t>(matches.size());
+  answer.totalMatches = matches;
   answer.totalModels = static_cast<std::int64_t>(models.size());
   return http::respond(200, answer);
 }
