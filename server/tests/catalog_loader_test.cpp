@@ -228,68 +228,59 @@ TEST(CatalogLoader, LoadsTheShippedCatalogs) {
   EXPECT_EQ(sample->models.size(), 14u);
 }
 
-TEST(ManufacturerURL, AcceptsOnlyProductPagesOfAllowlistedSites) {
+TEST(SourceAddresses, AcceptOnlyPagesOfTheirAllowlistedSites) {
   struct Case {
     const char* url;
-    bool valid;
+    bool manufacturer;  // validManufacturerURL
+    bool research;      // validResearchSourceURL
   };
   const Case cases[] = {
-      {"https://www.axis.com/products/p1", true},
-      {"https://www.hanwhavision.com/global/products/product-details/x", true},
-      {"https://support.hanwhavision.com/x", true},
-      {"https://support.hanwhavision.com/", true},
-      {"https://support.hanwhavision.com", false},
-      {"https://us.hikvision.com/sites/default/files/x.pdf", true},
-      {"https://www.hikvision.com/en/products/x", true},
-      {"https://www.dahuasecurity.com/products/x", true},
-      {"https://reolink.com/product/x", true},
-      {"https://www.tp-link.com/en/business-networking/vigi-network-camera/x", true},
-      {"HtTpS://www.axis.com/products/p1", true},
-      {"https://www.axis.com/products/p1#", true},
-      {"https://www.axis.com/%70roducts/p1", true},
-      {"https://www.axis.com/products/p1#specs", false},
-      {"https://www.axis.com/products/p1?", false},
-      {"https://www.axis.com/products/p1?a=1", false},
-      {"https://www.axis.com/products/p1\t", false},
-      {"https://www.axis.com/products\\p1", false},
-      {"https://www.axis.com/products/p1\n", false},
-      {"https://www.axis.com/products/p1\r", false},
-      {"https://WWW.AXIS.COM/products/p1", false},
-      {"https://www.axis.com:443/products/p1", false},
-      {"https://me@www.axis.com/products/p1", false},
-      {"https://@www.axis.com/products/p1", false},
-      {"https://www.axis.com/product/p1", false},
-      {"https://www.axis.com/", false},
-      {"http://www.axis.com/products/p1", false},
-      {"https:www.axis.com/products/p1", false},
-      {"//www.axis.com/products/p1", false},
-      {"https://www.hikvision.com/sites/default/files/x.pdf", false},
-      {"https://www.luxriot.com/device/p1", false},
-      {"", false},
+      {"https://www.axis.com/products/p1", true, false},
+      {"https://www.hanwhavision.com/global/products/product-details/x", true, false},
+      {"https://support.hanwhavision.com/x", true, false},
+      {"https://support.hanwhavision.com/", true, false},
+      {"https://support.hanwhavision.com", false, false},
+      {"https://us.hikvision.com/sites/default/files/x.pdf", true, false},
+      {"https://www.hikvision.com/en/products/x", true, false},
+      {"https://www.hikvision.com/sites/default/files/x.pdf", false, false},
+      {"https://www.dahuasecurity.com/products/x", true, false},
+      {"https://reolink.com/product/x", true, false},
+      {"https://www.tp-link.com/en/business-networking/vigi-network-camera/x", true, false},
+      {"https://www.luxriot.com/device/x", false, true},
+      {"HtTpS://www.axis.com/products/p1", true, false},
+      {"HTTPS://www.luxriot.com/device/x", false, true},
+      {"https://www.axis.com/products/p1#", true, false},
+      {"https://www.luxriot.com/device/x#", false, true},
+      {"https://www.axis.com/%70roducts/p1", true, false},
+      {"https://www.axis.com/products/p1#specs", false, false},
+      {"https://www.luxriot.com/device/x#top", false, false},
+      {"https://www.axis.com/products/p1?", false, false},
+      {"https://www.luxriot.com/device/x?", false, false},
+      {"https://www.axis.com/products/p1?a=1", false, false},
+      {"https://www.luxriot.com/device/x?id=1", false, false},
+      {"https://www.axis.com/products/p1\t", false, false},
+      {"https://www.axis.com/products\\p1", false, false},
+      {"https://www.axis.com/products/p1\n", false, false},
+      {"https://www.axis.com/products/p1\r", false, false},
+      {"https://WWW.AXIS.COM/products/p1", false, false},
+      {"https://Www.luxriot.com/device/x", false, false},
+      {"https://www.axis.com:443/products/p1", false, false},
+      {"https://www.luxriot.com:443/device/x", false, false},
+      {"https://me@www.axis.com/products/p1", false, false},
+      {"https://@www.luxriot.com/device/x", false, false},
+      {"https://www.axis.com/product/p1", false, false},
+      {"https://www.luxriot.com/device", false, false},
+      {"https://www.luxriot.com/devices/x", false, false},
+      {"http://www.axis.com/products/p1", false, false},
+      {"http://www.luxriot.com/device/x", false, false},
+      {"https:www.axis.com/products/p1", false, false},
+      {"//www.axis.com/products/p1", false, false},
+      {"", false, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(validManufacturerURL(c.url), c.valid) << c.url;
-}
-
-TEST(ResearchSourceURL, AcceptsOnlyDevicePagesOfTheResearchSource) {
-  struct Case {
-    const char* url;
-    bool valid;
-  };
-  const Case cases[] = {
-      {"https://www.luxriot.com/device/x", true},
-      {"HTTPS://www.luxriot.com/device/x", true},
-      {"https://www.luxriot.com/device/x#", true},
-      {"https://www.luxriot.com:443/device/x", false},
-      {"https://www.luxriot.com/device/x?", false},
-      {"https://www.luxriot.com/device/x?id=1", false},
-      {"https://www.luxriot.com/device/x#top", false},
-      {"https://user@www.luxriot.com/device/x", false},
-      {"https://www.luxriot.com/device", false},
-      {"https://www.luxriot.com/devices/x", false},
-      {"https://Www.luxriot.com/device/x", false},
-      {"http://www.luxriot.com/device/x", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(validResearchSourceURL(c.url), c.valid) << c.url;
+  for (const auto& c : cases) {
+    EXPECT_EQ(validManufacturerURL(c.url), c.manufacturer) << c.url;
+    EXPECT_EQ(validResearchSourceURL(c.url), c.research) << c.url;
+  }
 }
 
 TEST(QuoteText, EscapesWhatDoesNotPrint) {
