@@ -144,9 +144,9 @@ Status checkModel(const CameraReference& model, const std::unordered_set<std::st
 }
 
 // sortModels orders the models by lowered brand, lowered model and id, and
-// gives each its search key on the way. Brands (or models under one brand)
-// that differ only in letter case are then ordered by their exact text, so
-// the order is total and the same on every start.
+// gives each its search key on the way. Brands or models that differ only in
+// letter case are then told apart by their exact text before the id, so the
+// order is total (std::sort needs one) and the same on every start.
 void sortModels(List<CameraReference>& models) {
   struct SortKey {
     std::string searchKey;  // lowered brand, a space, lowered model
@@ -168,22 +168,34 @@ void sortModels(List<CameraReference>& models) {
     keys.push_back(std::move(key));
   }
   std::sort(keys.begin(), keys.end(), [&items](const SortKey& a, const SortKey& b) {
+    if (int c = a.brand().compare(b.brand())) return c < 0;
+    if (int c = a.model().compare(b.model())) return c < 0;
     const CameraReference& x = items[a.index];
     const CameraReference& y = items[b.index];
-    if (int c = a.brand().compare(b.brand())) return c < 0;
     if (int c = x.brand.compare(y.brand)) return c < 0;
-    if (int c = a.model().compare(b.model())) return c < 0;
     if (int c = x.model.compare(y.model)) return c < 0;
     return x.id < y.id;
   });
 
-  std::vector<CameraReference> sorted;
-  sorted.reserve(keys.size());
-  for (auto& key : keys) {
-    sorted.push_back(std::move(items[key.index]));
-    sorted.back().searchKey = std::move(key.searchKey);
+  // Move each model to its place by following the cycles of the order, in
+  // place: a second vector of the whole catalog would double its memory.
+  std::vector<bool> placed(items.size());
+  for (std::size_t start = 0; start < items.size(); ++start) {
+    if (placed[start]) continue;
+    CameraReference held = std::move(items[start]);
+    for (std::size_t at = start;;) {
+      placed[at] = true;
+      SortKey& key = keys[at];
+      if (key.index == start) {
+        items[at] = std::move(held);
+      } else {
+        items[at] = std::move(items[key.index]);
+      }
+      items[at].searchKey = std::move(key.searchKey);
+      if (key.index == start) break;
+      at = key.index;
+    }
   }
-  items = std::move(sorted);
 }
 
 }  // namespace
