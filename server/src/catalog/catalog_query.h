@@ -51,6 +51,26 @@ static_assert(json::keysAscending<FacetEntry>());
 // FacetCounts counts models by a name; the names point into the catalog.
 using FacetCounts = std::unordered_map<std::string_view, std::int64_t>;
 
+// FacetCounter counts names into FacetCounts. Names come in runs (the
+// catalog is sorted by brand, and models of a brand share device types and
+// codecs), so a run costs one hash lookup instead of one per model.
+class FacetCounter {
+ public:
+  void add(std::string_view name) {
+    if (last_ == nullptr || name != lastName_) {
+      last_ = &counts_[name];  // stays valid: the map's nodes never move
+      lastName_ = name;
+    }
+    ++*last_;
+  }
+  [[nodiscard]] const FacetCounts& counts() const { return counts_; }
+
+ private:
+  FacetCounts counts_;
+  std::string_view lastName_;
+  std::int64_t* last_ = nullptr;
+};
+
 // catalogFacets lists the counted names sorted by their lowered text,
 // bytewise; names equal once lowered stay apart.
 std::vector<FacetEntry> catalogFacets(const FacetCounts& counts);

@@ -144,26 +144,26 @@ http::Response answerDeviceCatalog(const CameraCatalog* catalog, const http::Req
   // One pass over the whole catalog: the counts ignore the filter, and only
   // the matches on the requested page are copied.
   const catalogFilter& wanted = filter.value();
-  FacetCounts brands;
-  FacetCounts deviceTypes;
-  FacetCounts codecs;
+  FacetCounter brands;
+  FacetCounter deviceTypes;
+  FacetCounter codecs;
   std::int64_t evidenceModels = 0;
   std::int64_t matches = 0;
   CatalogAnswer answer;
   const auto& models = catalog->models.items();
   for (const auto& model : models) {
-    ++brands[model.brand];
-    ++deviceTypes[model.reportedDeviceType];
-    if (model.reportedCodecs) forEachCodec(*model.reportedCodecs, [&](std::string_view codec) { ++codecs[codec]; });
+    brands.add(model.brand);
+    deviceTypes.add(model.reportedDeviceType);
+    if (model.reportedCodecs) forEachCodec(*model.reportedCodecs, [&](std::string_view codec) { codecs.add(codec); });
     if (model.manufacturerEvidence) ++evidenceModels;
     if (!wanted.matches(model)) continue;
     if (matches >= wanted.offset && matches - wanted.offset < wanted.limit) answer.models.push_back(model);
     ++matches;
   }
 
-  answer.brands = catalogFacets(brands);
-  answer.codecs = catalogFacets(codecs);
-  answer.deviceTypes = catalogFacets(deviceTypes);
+  answer.brands = catalogFacets(brands.counts());
+  answer.codecs = catalogFacets(codecs.counts());
+  answer.deviceTypes = catalogFacets(deviceTypes.counts());
   answer.limit = wanted.limit;
   answer.manufacturerEvidenceModels = evidenceModels;
   answer.mode = catalog->intentionallyOmitted() ? "omitted" : "reference";
@@ -172,7 +172,7 @@ http::Response answerDeviceCatalog(const CameraCatalog* catalog, const http::Req
   answer.offset = std::min(wanted.offset, matches);
   answer.retrievedAt = catalog->retrievedAt;
   answer.source = catalog->source;
-  answer.totalBrands = static_cast<std::int64_t>(brands.size());
+  answer.totalBrands = static_cast<std::int64_t>(brands.counts().size());
   answer.totalMatches = matches;
   answer.totalModels = static_cast<std::int64_t>(models.size());
   return http::respond(200, answer);
