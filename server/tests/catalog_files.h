@@ -1,20 +1,18 @@
 #pragma once
 
-// Test support for the catalog: catalog texts written to a private
+// Test support for the catalog: catalog texts written to files of a private
 // temporary directory, and the catalogs shipped with the project.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "catalog/catalog.h"
+#include "temp_dir.h"
 
-namespace lumakor::fixtures {
+namespace lumakor::testing {
 
 // shippedCatalogPath returns the path of a file under data/camera-catalog.
 inline std::string shippedCatalogPath(std::string_view name) {
@@ -28,32 +26,21 @@ inline std::shared_ptr<const CameraCatalog> loadShippedCatalog(std::string_view 
   return catalog.ok() ? catalog.value() : nullptr;
 }
 
-// CatalogFiles owns a temporary directory for catalog files, removed at the end.
+// CatalogFiles writes catalog texts to new files of a temporary directory.
 class CatalogFiles {
  public:
-  CatalogFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumakor-catalog-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-  }
-  ~CatalogFiles() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  CatalogFiles(const CatalogFiles&) = delete;
-  CatalogFiles& operator=(const CatalogFiles&) = delete;
-
   // write stores `text` in a new file and returns its path.
   std::string write(std::string_view text) {
-    std::string path = dir_ + "/catalog-" + std::to_string(++count_) + ".json";
-    std::ofstream(path, std::ios::binary) << text;
+    std::string path = dir_.file("catalog-" + std::to_string(++count_) + ".json");
+    writeFile(path, std::string(text));
     return path;
   }
 
   Result<std::shared_ptr<const CameraCatalog>> load(std::string_view text) { return loadCameraCatalog(write(text)); }
 
  private:
-  std::string dir_;
+  TempDir dir_;
   int count_ = 0;
 };
 
-}  // namespace lumakor::fixtures
+}  // namespace lumakor::testing

@@ -13,7 +13,7 @@
 namespace lumakor {
 namespace {
 
-using fixtures::CatalogFiles;
+using testing::CatalogFiles;
 
 // The record builders append `extra` members last; since the last of two
 // equal keys wins (and a repeated object is merged), `extra` overrides the
@@ -217,12 +217,12 @@ TEST(CatalogLoader, SortsByLoweredBrandThenLoweredModelThenId) {
 }
 
 TEST(CatalogLoader, LoadsTheShippedCatalogs) {
-  auto omitted = fixtures::loadShippedCatalog("catalog.json");
+  auto omitted = testing::loadShippedCatalog("catalog.json");
   ASSERT_NE(omitted, nullptr);
   EXPECT_TRUE(omitted->intentionallyOmitted());
   EXPECT_TRUE(omitted->models.empty());
 
-  auto sample = fixtures::loadShippedCatalog("reference-sample.json");
+  auto sample = testing::loadShippedCatalog("reference-sample.json");
   ASSERT_NE(sample, nullptr);
   EXPECT_FALSE(sample->intentionallyOmitted());
   EXPECT_EQ(sample->models.size(), 14u);

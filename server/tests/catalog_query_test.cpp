@@ -68,7 +68,7 @@ TEST(CatalogFilter, ReadsTheQueryStringInOrder) {
 }
 
 TEST(CatalogFilter, MatchesModelsOfTheSampleCatalog) {
-  auto catalog = fixtures::loadShippedCatalog("reference-sample.json");
+  auto catalog = testing::loadShippedCatalog("reference-sample.json");
   ASSERT_NE(catalog, nullptr);
   struct Case {
     std::string query;

@@ -55,11 +55,11 @@ class CatalogRoutes : public ::testing::Test {
     auto loaded = files.load(kTwoModels);
     ASSERT_TRUE(loaded.ok()) << loaded.error().message();
     twoModels = loaded.value();
-    sample = fixtures::loadShippedCatalog("reference-sample.json");
-    omitted = fixtures::loadShippedCatalog("catalog.json");
+    sample = testing::loadShippedCatalog("reference-sample.json");
+    omitted = testing::loadShippedCatalog("catalog.json");
   }
 
-  fixtures::CatalogFiles files;
+  testing::CatalogFiles files;
   std::shared_ptr<const CameraCatalog> twoModels;
   std::shared_ptr<const CameraCatalog> sample;
   std::shared_ptr<const CameraCatalog> omitted;
