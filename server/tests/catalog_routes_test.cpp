@@ -5,7 +5,8 @@
 
 #include "catalog_files.h"
 #include "csv/csv.h"
-#include "http/catalog_routes.h"
+#include "http/application.h"
+#include "repository/repository.h"
 
 namespace lumakor {
 namespace {
@@ -13,19 +14,11 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-http::Request get(std::string_view path, std::string_view query = "") {
+http::Request get(std::string_view path, std::string_view query) {
   http::Request request;
   request.method = "GET";
   request.target = std::string(path) + (query.empty() ? "" : "?") + std::string(query);
   return request;
-}
-
-http::Response query(const std::shared_ptr<const CameraCatalog>& catalog, std::string_view query = "") {
-  return answerDeviceCatalog(catalog.get(), get("/api/v1/device-catalog", query));
-}
-
-http::Response exportCsv(const std::shared_ptr<const CameraCatalog>& catalog, std::string_view query = "") {
-  return answerDeviceCatalogExport(catalog, get("/api/v1/device-catalog/export", query));
 }
 
 // Two models: a research record with no claims at all whose brand looks like
@@ -52,6 +45,9 @@ constexpr std::string_view kExportHeader =
 class CatalogRoutes : public ::testing::Test {
  protected:
   void SetUp() override {
+    auto opened = Repository::open(dir.file("state.json"));
+    ASSERT_TRUE(opened.ok()) << opened.error().message();
+    repo = std::move(opened.value());
     auto loaded = files.load(kTwoModels);
     ASSERT_TRUE(loaded.ok()) << loaded.error().message();
     twoModels = loaded.value();
@@ -59,6 +55,16 @@ class CatalogRoutes : public ::testing::Test {
     omitted = testing::loadShippedCatalog("catalog.json");
   }
 
+  http::Response query(const std::shared_ptr<const CameraCatalog>& catalog, std::string_view query = "") {
+    return application(*repo, "", catalog).deviceCatalog(get("/api/v1/device-catalog", query));
+  }
+
+  http::Response exportCsv(const std::shared_ptr<const CameraCatalog>& catalog, std::string_view query = "") {
+    return application(*repo, "", catalog).exportDeviceCatalog(get("/api/v1/device-catalog/export", query));
+  }
+
+  testing::TempDir dir;
+  std::unique_ptr<Repository> repo;
   testing::CatalogFiles files;
   std::shared_ptr<const CameraCatalog> twoModels;
   std::shared_ptr<const CameraCatalog> sample;

@@ -1,11 +1,10 @@
-#include "http/catalog_routes.h"
-
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "catalog/catalog_query.h"
 #include "csv/csv.h"
 #include "http/application.h"
@@ -137,9 +136,9 @@ std::array<std::string, kExportHeader.size()> exportFields(const CameraReference
 
 }  // namespace
 
-http::Response answerDeviceCatalog(const CameraCatalog* catalog, const http::Request& request) {
+http::Response application::deviceCatalog(const http::Request& request) const {
   auto filter = readCatalogFilter(request);
-  if (auto refusal = refuseRequest(catalog, filter)) return *refusal;
+  if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
 
   // One pass over the whole catalog: the counts ignore the filter, and only
   // the matches on the requested page are copied.
@@ -178,7 +177,7 @@ http::Response answerDeviceCatalog(const CameraCatalog* catalog, const http::Req
   return http::respond(200, answer);
 }
 
-http::Response answerDeviceCatalogExport(std::shared_ptr<const CameraCatalog> catalog, const http::Request& request) {
+http::Response application::exportDeviceCatalog(const http::Request& request) const {
   auto filter = readCatalogFilter(request);
   if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
 
@@ -186,7 +185,8 @@ http::Response answerDeviceCatalogExport(std::shared_ptr<const CameraCatalog> ca
   response.headers.set("Content-Type", kCsvContentType);
   response.headers.set("Content-Disposition", kCsvDisposition);
   // Every match is exported: offset and limit were checked but page only the query route.
-  response.streamBody = [catalog = std::move(catalog), filter = std::move(filter).value()](http::BodyWriter& out) {
+  // The body is produced after this returns; it holds its own reference to the catalog.
+  response.streamBody = [catalog = catalog, filter = std::move(filter).value()](http::BodyWriter& out) {
     csv::Writer writer(out);
     bool writing = writer.writeRaw(csv::kByteOrderMark) && writer.writeRecordRange(kExportHeader);
     for (auto model = catalog->models.begin(); writing && model != catalog->models.end(); ++model) {
@@ -195,14 +195,6 @@ http::Response answerDeviceCatalogExport(std::shared_ptr<const CameraCatalog> ca
     writer.flush();
   };
   return response;
-}
-
-http::Response application::deviceCatalog(const http::Request& request) const {
-  return answerDeviceCatalog(catalog.get(), request);
-}
-
-http::Response application::exportDeviceCatalog(const http::Request& request) const {
-  return answerDeviceCatalogExport(catalog, request);
 }
 
 }  // namespace lumakor
