@@ -90,6 +90,10 @@ struct ManufacturerEvidence {
   }
 };
 
+// The source kinds of a record; an empty kind means the research source.
+inline constexpr std::string_view kResearchSourceKind = "luxriot";
+inline constexpr std::string_view kManufacturerSourceKind = "manufacturer";
+
 // CameraReference is one model of the catalog, with what its source claims.
 // A null claim means the source says nothing, which is not the same as "no".
 struct CameraReference {

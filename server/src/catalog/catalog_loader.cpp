@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -49,11 +49,9 @@ constexpr std::array<std::string_view, 4> kEvidenceLifecycles{"unknown", "discon
                                                               "os-support-ended"};
 constexpr std::size_t kMaxEvidenceNoteBytes = 2000;
 
-constexpr std::string_view kResearchSourceKind = "luxriot";
-constexpr std::string_view kManufacturerSourceKind = "manufacturer";
-
+// platformError describes the failed system call as "<operation> <path>: <reason>".
 Error platformError(std::string_view operation, const std::string& path) {
-  return Error::other(std::string(operation) + " " + path + ": " + std::strerror(errno));
+  return Error::other(std::string(operation) + " " + path + ": " + std::system_category().message(errno));
 }
 
 // FileDescriptor closes the catalog file on every path out of the loader.

@@ -120,7 +120,7 @@ std::array<std::string, kExportHeader.size()> exportFields(const CameraReference
       model.lifecycle,
       model.sourceUrl,
       model.checkedAt,
-      model.sourceKind.empty() ? std::string_view("luxriot") : std::string_view(model.sourceKind),
+      model.sourceKind.empty() ? kResearchSourceKind : std::string_view(model.sourceKind),
       evidence.sourceUrl,
       evidence.checkedAt,
       evidenceClaim(evidence.reportedCodecs),
