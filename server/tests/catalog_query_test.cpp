@@ -1,9 +1,10 @@
+#include "catalog/catalog_query.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_query.h"
 #include "catalog_files.h"
 
 namespace lumakor {

@@ -79,8 +79,7 @@ TEST_F(CatalogRoutes, RefusalsAnswerInJson) {
     std::string body;
   };
   const Case cases[] = {
-      {nullptr, "", 503,
-       R"({"error":{"code":"catalog_unavailable","message":"Reference catalog is not installed"}})"},
+      {nullptr, "", 503, R"({"error":{"code":"catalog_unavailable","message":"Reference catalog is not installed"}})"},
       {nullptr, "limit=0", 503,
        R"({"error":{"code":"catalog_unavailable","message":"Reference catalog is not installed"}})"},
       {sample, "limit=0", 400, R"({"error":{"code":"invalid_catalog_filter","message":"invalid pagination"}})"},

@@ -150,8 +150,7 @@ struct CameraCatalog {
   static constexpr auto jsonFields() {
     return std::tuple{json::field("schemaVersion", &CameraCatalog::schemaVersion),
                       json::field("retrievedAt", &CameraCatalog::retrievedAt),
-                      json::field("source", &CameraCatalog::source),
-                      json::field("models", &CameraCatalog::models),
+                      json::field("source", &CameraCatalog::source), json::field("models", &CameraCatalog::models),
                       json::omitEmpty("distribution", &CameraCatalog::distribution)};
   }
 };

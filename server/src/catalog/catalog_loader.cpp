@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
 #include <vector>
 
@@ -101,10 +101,10 @@ Result<std::string> readCatalogFile(const std::string& path) {
 // empty on purpose: nothing in it may pretend to describe a source.
 Status checkOmittedMarker(const CameraCatalog& catalog) {
   const CatalogSource& source = catalog.source;
-  bool exact = catalog.distribution->reason == kOmittedReason && !catalog.models.isNull() &&
-               catalog.models.empty() && catalog.retrievedAt.empty() && source.name == kOmittedSourceName &&
-               source.url.empty() && source.totalBrands == 0 && source.completedBrands == 0 &&
-               source.totalModels == 0 && !source.fullSourceCoverage && source.failedBrands.empty();
+  bool exact = catalog.distribution->reason == kOmittedReason && !catalog.models.isNull() && catalog.models.empty() &&
+               catalog.retrievedAt.empty() && source.name == kOmittedSourceName && source.url.empty() &&
+               source.totalBrands == 0 && source.completedBrands == 0 && source.totalModels == 0 &&
+               !source.fullSourceCoverage && source.failedBrands.empty();
   if (!exact) return Error::invalidInput(std::string(kBadOmittedMarker));
   return {};
 }
@@ -132,10 +132,10 @@ Status checkModel(const CameraReference& model, const std::unordered_set<std::st
     return recordError(kBadSourceKind, model);
   }
   const auto& evidence = model.manufacturerEvidence;
-  bool sourceValid = fromManufacturer
-                         ? validManufacturerURL(model.sourceUrl) && evidence && evidence->sourceUrl == model.sourceUrl &&
-                               evidence->brand == model.brand && evidence->model == model.model
-                         : validResearchSourceURL(model.sourceUrl);
+  bool sourceValid = fromManufacturer ? validManufacturerURL(model.sourceUrl) && evidence &&
+                                            evidence->sourceUrl == model.sourceUrl && evidence->brand == model.brand &&
+                                            evidence->model == model.model
+                                      : validResearchSourceURL(model.sourceUrl);
   if (!sourceValid) return recordError(kBadSourceURL, model);
   if (evidence && !validEvidence(*evidence, model)) return recordError(kBadEvidence, model);
   return {};

@@ -90,7 +90,8 @@ bool catalogFilter::matches(const CameraReference& model) const {
   if (!codec.empty()) {
     if (!model.reportedCodecs) return false;
     bool listed = false;
-    forEachCodec(*model.reportedCodecs, [&](std::string_view part) { listed = listed || text::equalFold(part, codec); });
+    forEachCodec(*model.reportedCodecs,
+                 [&](std::string_view part) { listed = listed || text::equalFold(part, codec); });
     if (!listed) return false;
   }
   return true;

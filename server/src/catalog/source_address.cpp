@@ -2,10 +2,9 @@
 // page lies on the research source's device database or on one of a few
 // manufacturer sites, under a known path.
 
+#include <array>
 #include <boost/url/parse.hpp>
 #include <boost/url/scheme.hpp>
-
-#include <array>
 #include <optional>
 #include <string>
 
