@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "domain/demo_day.h"
+#include "domain/id_set.h"
 #include "domain/traffic.h"
 #include "time/rfc3339.h"
 
@@ -34,17 +35,13 @@ struct TimedEvent {
   std::optional<Timestamp> at;
 };
 
-// inTimeOrder returns the events by instant, keeping stored order among equal
+// sortByTime orders events by instant, keeping stored order among equal
 // instants; an event whose time does not parse comes first.
-std::vector<TimedEvent> inTimeOrder(const State& state) {
-  std::vector<TimedEvent> timed;
-  timed.reserve(state.events.size());
-  for (const Event& event : state.events) timed.push_back({&event, parseRfc3339(event.occurredAt)});
+void sortByTime(std::vector<TimedEvent>& timed) {
   std::stable_sort(timed.begin(), timed.end(), [](const TimedEvent& a, const TimedEvent& b) {
     if (!a.at || !b.at) return !a.at && b.at;
     return compareInstants(*a.at, *b.at) < 0;
   });
-  return timed;
 }
 
 std::string inDemoZone(const Timestamp& t) { return formatRfc3339(t.inOffset(kDemoOffsetSeconds)); }
@@ -59,12 +56,13 @@ bool before(const Timestamp& a, const Timestamp& b) { return compareInstants(a, 
 // person's events in time order and fills the person's row.
 class PersonScan {
  public:
-  PersonScan(const DemoDay& day, std::string_view siteID, const EventCameras& cameras, AttendanceRow& row)
-      : day_(day), siteID_(siteID), cameras_(cameras), row_(row) {}
+  PersonScan(const DemoDay& day, std::string_view siteID, const EventCameras& cameras, AttendanceRow& row,
+             std::size_t events)
+      : day_(day), siteID_(siteID), cameras_(cameras), row_(row), seen_(events) {}
 
   void visit(const TimedEvent& timed) {
     const Event& e = *timed.event;
-    if (!seen_.insert(e.id).second) return;
+    if (!seen_.insert(e.id)) return;
     if (!timed.at) return;
     const Timestamp& t = *timed.at;
     bool inDay = day_.contains(t);
@@ -171,7 +169,7 @@ class PersonScan {
   bool ambiguous_ = false;
   bool hadInterval_ = false;
   std::int64_t presenceNanos_ = 0;
-  std::unordered_set<std::string_view> seen_;
+  IdSet seen_;
 };
 
 // siteMembers returns the people with any event at the site through a valid
@@ -199,22 +197,32 @@ Attendance attendanceForSite(const State& state, std::string_view date, std::str
   std::unordered_set<std::string_view> members;
   if (!siteID.empty()) members = siteMembers(state, siteID, cameras);
 
-  std::vector<TimedEvent> timed = inTimeOrder(state);
-  std::unordered_map<std::string_view, std::vector<const TimedEvent*>> byPerson;
-  for (const TimedEvent& t : timed) byPerson[t.event->personId].push_back(&t);
+  // Each reported person id gets one group of events; people who share an id
+  // share the group. Only these events are parsed and sorted.
+  std::unordered_map<std::string_view, std::size_t> groupOf;
+  for (const Person& person : state.people) {
+    if (siteID.empty() || members.contains(person.id)) groupOf.try_emplace(person.id, groupOf.size());
+  }
+  std::vector<TimedEvent> timed;
+  for (const Event& event : state.events) {
+    if (groupOf.contains(event.personId)) timed.push_back({&event, parseRfc3339(event.occurredAt)});
+  }
+  sortByTime(timed);
+  std::vector<std::vector<const TimedEvent*>> groups(groupOf.size());
+  for (const TimedEvent& t : timed) groups[groupOf.at(t.event->personId)].push_back(&t);
 
   auto& rows = report.rows.mutableItems();
   for (const Person& person : state.people) {
-    if (!siteID.empty() && !members.contains(person.id)) continue;
+    auto group = groupOf.find(person.id);
+    if (group == groupOf.end()) continue;
+    const std::vector<const TimedEvent*>& events = groups[group->second];
     AttendanceRow& row = rows.emplace_back();
     row.personId = person.id;
     row.name = person.name;
     row.department = person.department;
     row.status = "absent";
-    PersonScan scan(*day, siteID, cameras, row);
-    if (auto events = byPerson.find(person.id); events != byPerson.end()) {
-      for (const TimedEvent* t : events->second) scan.visit(*t);
-    }
+    PersonScan scan(*day, siteID, cameras, row, events.size());
+    for (const TimedEvent* t : events) scan.visit(*t);
     scan.finish(report.summary);
   }
   return report;

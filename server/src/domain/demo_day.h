@@ -15,9 +15,10 @@ struct DemoDay {
   Timestamp start;
   Timestamp end;
 
-  // contains is true for start <= instant < end.
+  // contains is true for start <= instant < end. Both bounds are whole
+  // seconds, so the instant's fraction cannot change the answer.
   [[nodiscard]] bool contains(const Timestamp& instant) const {
-    return compareInstants(start, instant) <= 0 && compareInstants(instant, end) < 0;
+    return start.seconds <= instant.seconds && instant.seconds < end.seconds;
   }
   // hourOf is the local hour (0 to 23) of an instant the day contains.
   [[nodiscard]] int hourOf(const Timestamp& instant) const {

@@ -1,9 +1,9 @@
 #include "domain/traffic.h"
 
 #include <optional>
-#include <unordered_set>
 
 #include "domain/demo_day.h"
+#include "domain/id_set.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {
@@ -11,6 +11,12 @@ namespace lumakor {
 namespace {
 
 constexpr int kHoursPerDay = 24;
+constexpr std::string_view kLineCrossing = "line_crossing";
+constexpr std::string_view kConfirmed = "confirmed";
+constexpr std::string_view kPerson = "person";
+constexpr std::string_view kVehicle = "vehicle";
+constexpr std::string_view kInbound = "in";
+constexpr std::string_view kOutbound = "out";
 
 std::string hourLabel(int hour) {
   std::string label = "00:00";
@@ -60,16 +66,15 @@ Traffic trafficFor(const State& state, std::string_view date) {
   if (!day) return report;
   EventCameras cameras(state);
 
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(state.events.size());
+  IdSet seen(state.events.size());
   for (const Event& event : state.events) {
     // The first event of an id decides for all that share it, counted or not.
-    if (!seen.insert(event.id).second) continue;
-    if (event.type != "line_crossing" || event.reviewStatus != "confirmed") continue;
-    bool person = event.objectClass == "person";
-    if (!person && event.objectClass != "vehicle") continue;
-    bool inbound = event.direction == "in";
-    if (!inbound && event.direction != "out") continue;
+    if (!seen.insert(event.id)) continue;
+    if (event.type != kLineCrossing || event.reviewStatus != kConfirmed) continue;
+    bool person = event.objectClass == kPerson;
+    if (!person && event.objectClass != kVehicle) continue;
+    bool inbound = event.direction == kInbound;
+    if (!inbound && event.direction != kOutbound) continue;
     std::optional<Timestamp> at = parseRfc3339(event.occurredAt);
     if (!at || !day->contains(*at)) continue;
     auto row = siteRow.find(event.siteId);
