@@ -55,13 +55,12 @@ Result<Event> Repository::review(const std::string& id, const std::string& decis
 }
 
 Result<Person> Repository::addPerson(const Person& input) {
-  Person person;
-  person.id = newID("person-");
-  person.name = input.name;
-  person.role = input.role;
-  person.department = input.department;
-  person.consentStatus = "not_collected";
-  person.biometricsEnrolled = false;
+  const Person person{.id = newID("person-"),
+                      .name = input.name,
+                      .role = input.role,
+                      .department = input.department,
+                      .consentStatus = "not_collected",
+                      .biometricsEnrolled = false};
   Status outcome = update([&](State& state) -> Status {
     if (state.people.size() >= kMaxPeople) return Error::other("demo people limit reached");
     state.people.push_back(person);
@@ -73,14 +72,14 @@ Result<Person> Repository::addPerson(const Person& input) {
 }
 
 Result<Camera> Repository::addCamera(const Camera& input) {
-  Camera camera;
-  camera.id = newID("camera-");
-  camera.siteId = input.siteId;
-  camera.name = input.name;
-  camera.zone = input.zone;
-  camera.status = "needs_configuration";
-  camera.resolution = input.resolution;
-  camera.recording = false;
+  // New cameras have no recording settings until they are saved.
+  const Camera camera{.id = newID("camera-"),
+                      .siteId = input.siteId,
+                      .name = input.name,
+                      .zone = input.zone,
+                      .status = "needs_configuration",
+                      .resolution = input.resolution,
+                      .recording = false};
   Status outcome = update([&](State& state) -> Status {
     if (state.cameras.size() >= kMaxCameras) return Error::other("demo camera limit reached");
     std::size_t site = indexOf(state.sites, camera.siteId);
