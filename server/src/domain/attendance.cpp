@@ -53,12 +53,12 @@ std::int64_t nanosBetween(const Timestamp& from, const Timestamp& to) {
 bool before(const Timestamp& a, const Timestamp& b) { return compareInstants(a, b) < 0; }
 
 // PersonScan runs the entry/exit state machine of one person over that
-// person's events in time order and fills the person's row.
+// person's `eventCount` events in time order and fills the person's row.
 class PersonScan {
  public:
   PersonScan(const DemoDay& day, std::string_view siteID, const EventCameras& cameras, AttendanceRow& row,
-             std::size_t events)
-      : day_(day), siteID_(siteID), cameras_(cameras), row_(row), seen_(events) {}
+             std::size_t eventCount)
+      : day_(day), siteID_(siteID), cameras_(cameras), row_(row), seen_(eventCount) {}
 
   void visit(const TimedEvent& timed) {
     const Event& e = *timed.event;
