@@ -8,20 +8,20 @@ namespace {
 
 constexpr std::string_view kProgramName = "lumakor-demo";
 
-struct OptionSpec {
+struct OptionDefinition {
   std::string_view name;
   std::string_view help;
   std::string Options::*member;
 };
 
 // In alphabetical order, the order of the usage text.
-const std::array<OptionSpec, 3> kOptions = {{
+const std::array<OptionDefinition, 3> kOptions = {{
     {"catalog", "Read-only reference device catalog", &Options::catalog},
     {"data", "Local demo repository path", &Options::data},
     {"web-dir", "Built web interface directory; missing directory leaves API available", &Options::webDir},
 }};
 
-const OptionSpec* findOption(std::string_view name) {
+const OptionDefinition* findOption(std::string_view name) {
   for (const auto& option : kOptions) {
     if (option.name == name) return &option;
   }
@@ -62,7 +62,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& argument
     std::string_view value = hasValue ? name.substr(equals + 1) : std::string_view();
     name = name.substr(0, equals);
 
-    const OptionSpec* option = findOption(name);
+    const OptionDefinition* option = findOption(name);
     if (option == nullptr) {
       if (name == "h" || name == "help") {
         parsed.outcome = ParsedCommandLine::Outcome::help;
