@@ -1,10 +1,10 @@
+#include "scenario/time_zones.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include "scenario/time_zones.h"
 
 namespace lumakor {
 namespace {

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   }
 
   std::string version;
-  std::map<std::string, std::size_t> zoneBlob;  // name -> index into blobs, in byte order
+  std::map<std::string, std::size_t> zoneBlob;   // name -> index into blobs, in byte order
   std::map<std::string, std::size_t> blobIndex;  // content -> index into blobs
   std::vector<const std::string*> blobs;
   std::istringstream lines(index);
