@@ -1,9 +1,30 @@
 #include "http/application.h"
 #include "http/respond.h"
+#include "repository/repository.h"
 
 namespace lumakor {
 
-// Placeholder until this subsystem is built: answers 501 so nothing pretends to work.
-http::Response application::auditList(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
+namespace {
+
+constexpr std::string_view kMode = "demo";
+
+// The answer of GET /api/v1/audit: the whole log, oldest first, unpaged.
+// `entries` is null only when the state holds no audit list.
+struct AuditList {
+  List<AuditEntry> entries;
+  std::string mode;
+
+  static constexpr auto jsonFields() {
+    return std::tuple{json::field("entries", &AuditList::entries), json::field("mode", &AuditList::mode)};
+  }
+};
+static_assert(json::keysAscending<AuditList>());
+
+}  // namespace
+
+http::Response application::auditList(const http::Request&) const {
+  const auto state = repo.snapshot();
+  return http::respond(200, AuditList{state->audit, std::string(kMode)});
+}
 
 }  // namespace lumakor

@@ -158,13 +158,20 @@ std::string toJson(const T& value) {
   return out;
 }
 
-// toIndentedJson returns `value` as JSON indented by two spaces per level,
-// with `"key": value` members and no newline after the last bracket: the
-// form of the state file.
+// appendIndentedJson writes `value` at the end of `out` indented by two
+// spaces per level, with `"key": value` members and no newline after the last
+// bracket: the form of the state file. Appending lets the repository reuse
+// one buffer, already large enough, for every rewrite of that file.
+template <class T>
+void appendIndentedJson(std::string& out, const T& value) {
+  detail::Writer(out, 2).value(value);
+}
+
+// toIndentedJson returns `value` in the indented form of appendIndentedJson.
 template <class T>
 std::string toIndentedJson(const T& value) {
   std::string out;
-  detail::Writer(out, 2).value(value);
+  appendIndentedJson(out, value);
   return out;
 }
 

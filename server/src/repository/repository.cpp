@@ -1,16 +1,142 @@
 #include "repository/repository.h"
 
+#include <algorithm>
+
+#include "json/reader.h"
+#include "json/writer.h"
+#include "repository/state_file.h"
+#include "seed/seed.h"
+#include "support/random.h"
+#include "time/rfc3339.h"
+
 namespace lumakor {
 
-// Placeholder until persistence is built: opening always fails, so nothing
-// pretends to keep data.
-Result<std::unique_ptr<Repository>> Repository::open(std::string) {
-  return Error::other("repository not built yet");
+namespace {
+
+constexpr std::string_view kInvalidRepository = "invalid repository, refusing to overwrite: ";
+constexpr std::string_view kTrailingData = "unexpected data after the top-level value";
+constexpr std::string_view kUnsupported = "unsupported repository version or mode";
+constexpr std::int64_t kSupportedVersion = 1;
+constexpr std::string_view kSupportedMode = "demo";
+constexpr std::string_view kActor = "local-demo-operator";
+constexpr std::size_t kIdBytes = 12;
+
+// parseState reads the state file's text. Members unknown to State are
+// ignored, so they disappear at the next write; anything but white space after
+// the one value is refused.
+Result<State> parseState(std::string_view text) {
+  State state;
+  json::ReadResult read = json::readFirstValue(text, state, {json::UnknownMembers::ignore});
+  if (!read.ok()) return Error::other(read.message).wrap(kInvalidRepository);
+  if (!json::onlyWhitespace(text.substr(read.consumed))) {
+    return Error::other(std::string(kTrailingData)).wrap(kInvalidRepository);
+  }
+  if (state.version != kSupportedVersion || state.mode != kSupportedMode) {
+    return Error::other(std::string(kUnsupported));
+  }
+  return state;
+}
+
+// withDefaultSettings returns what snapshots show of `current`: every camera
+// without stored recording settings gets its own default record. Only the
+// camera list is copied; the other lists stay shared.
+std::shared_ptr<const State> withDefaultSettings(const std::shared_ptr<const State>& current) {
+  const auto& cameras = current->cameras;
+  bool complete = std::all_of(cameras.begin(), cameras.end(),
+                              [](const Camera& camera) { return camera.recordingSettings.has_value(); });
+  if (complete) return current;
+  auto view = std::make_shared<State>(*current);
+  for (Camera& camera : view->cameras) {
+    if (!camera.recordingSettings) camera.recordingSettings = defaultRecordingSettings();
+  }
+  return view;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Repository>> Repository::open(std::string path) {
+  std::unique_ptr<Repository> repo(new Repository(std::move(path)));
+  Result<StateFileContent> content = readStateFile(repo->path_);
+  if (!content.ok()) return content.error();
+
+  if (content.value().missing) {
+    State seeded = seedState();
+    if (Status saved = persist(repo->path_, seeded, repo->fileText_); !saved.ok()) return saved.error();
+    repo->install(std::move(seeded));
+    return repo;
+  }
+
+  Result<State> state = parseState(content.value().text);
+  if (!state.ok()) return state.error();
+  // The text read is as large as the next write will be: keep it as the buffer.
+  repo->fileText_ = std::move(content.value().text);
+  repo->install(std::move(state).value());
+  return repo;
 }
 
 std::shared_ptr<const State> Repository::snapshot() const {
   std::lock_guard lock(viewMu_);
   return view_;
+}
+
+Status Repository::update(const Change& change) {
+  // Held across copy, change, write and install so that changes apply one
+  // after another, each to the result of the one before, and nothing becomes
+  // visible before it is on disk.
+  std::lock_guard lock(updateMu_);
+  State working = cloneState(*current_);
+  if (Status changed = change(working); !changed.ok()) return changed;
+  if (Status saved = persist(path_, working, fileText_); !saved.ok()) return saved;
+  install(std::move(working));
+  return {};
+}
+
+void Repository::install(State state) {
+  std::shared_ptr<const State> current = std::make_shared<const State>(std::move(state));
+  std::shared_ptr<const State> view = withDefaultSettings(current);
+  {
+    std::lock_guard lock(viewMu_);
+    current_.swap(current);
+    view_.swap(view);
+  }
+  // The previous state is released here, outside the lock, if no reader holds it.
+}
+
+Status Repository::persist(const std::string& path, const State& state) {
+  std::string buffer;
+  return persist(path, state, buffer);
+}
+
+Status Repository::persist(const std::string& path, const State& state, std::string& buffer) {
+  buffer.clear();  // keeps its capacity: one allocation serves every rewrite
+  json::appendIndentedJson(buffer, state);
+  return replaceFile(path, buffer);
+}
+
+std::string Repository::newID(std::string_view prefix) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  unsigned char bytes[kIdBytes];
+  fillSecureRandom(bytes, sizeof bytes);
+  std::string id(prefix);
+  id.reserve(prefix.size() + 2 * kIdBytes);
+  for (unsigned char byte : bytes) {
+    id += kHexDigits[byte >> 4];
+    id += kHexDigits[byte & 0x0f];
+  }
+  return id;
+}
+
+AuditEntry Repository::audit(std::string_view action, std::string_view target, std::string_view before,
+                             std::string_view after) {
+  AuditEntry entry;
+  entry.id = newID("audit-");
+  entry.at = nowUtcSeconds();
+  entry.actor = kActor;
+  entry.action = action;
+  entry.targetId = target;
+  entry.before = before;
+  entry.after = after;
+  return entry;
 }
 
 }  // namespace lumakor

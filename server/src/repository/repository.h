@@ -51,6 +51,8 @@ class Repository {
                           std::string_view after);
 
   // persist writes `state` to `path` atomically; used by open and update.
+  // Readers of the file see the old or the new content, never a mixture; a
+  // failed write leaves the old file and no temporary file behind.
   static Status persist(const std::string& path, const State& state);
 
   [[nodiscard]] const std::string& path() const { return path_; }
@@ -77,10 +79,15 @@ class Repository {
   // install makes `state` current and prepares the view that snapshots share.
   void install(State state);
 
+  // persist serialises into `buffer`, which keeps its capacity between calls.
+  static Status persist(const std::string& path, const State& state, std::string& buffer);
+
   std::string path_;
   // Serialises changes: held by update across copy, change and the whole
-  // file write, so changes apply one after another.
+  // file write, so changes apply one after another. Writers of current_ hold
+  // it, so update may read current_ under this lock alone.
   std::mutex updateMu_;
+  std::string fileText_;  // guarded by updateMu_: the text of the last write, reused as the next one's buffer
   // Guards the two pointers only, for the moment of reading or replacing
   // them, so readers never wait for a disk flush.
   mutable std::mutex viewMu_;

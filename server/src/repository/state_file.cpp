@@ -1,0 +1,194 @@
+#include "repository/state_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include "support/random.h"
+
+namespace lumakor {
+
+namespace {
+
+constexpr mode_t kDirectoryMode = 0700;
+constexpr mode_t kFileMode = 0600;
+// How many temporary names to try before giving up: a clash needs another
+// writer of the same pattern in the same directory, so a few suffice.
+constexpr int kTemporaryNameAttempts = 10000;
+
+// fileError describes a failed system call the way the logs show it:
+// "<operation> <path>: <reason>".
+Error fileError(std::string_view operation, std::string_view path, int errorNumber) {
+  std::string message(operation);
+  message.append(" ").append(path).append(": ").append(std::system_category().message(errorNumber));
+  return Error::other(std::move(message));
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// makeDirectories creates `dir` and its missing parents, owner-only.
+// Directories that already exist keep their permissions.
+Status makeDirectories(const std::string& dir) {
+  if (isDirectory(dir)) return {};
+  for (std::size_t end = 0; end != std::string::npos;) {
+    end = dir.find('/', end + 1);
+    std::string prefix = dir.substr(0, end);
+    if (prefix.empty() || prefix.back() == '/') continue;
+    if (::mkdir(prefix.c_str(), kDirectoryMode) == 0) continue;
+    int error = errno;
+    // mkdir reports EEXIST (or, without search rights above, EACCES) for a
+    // directory that is already there; only a real directory will do, and
+    // anything else in its place is "Not a directory".
+    struct stat info {};
+    bool found = ::stat(prefix.c_str(), &info) == 0;
+    if (found && S_ISDIR(info.st_mode)) continue;
+    return fileError("mkdir", prefix, found ? ENOTDIR : error);
+  }
+  return {};
+}
+
+// TemporaryFile is an exclusively created file that is closed and removed
+// when it goes out of scope, unless it was renamed into place first.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!name_.empty()) ::unlink(name_.c_str());  // errors are of no use here
+  }
+
+  // create opens a new ".state-<number>.tmp" in `dir`, trying other numbers
+  // while the name is taken.
+  Status create(const std::string& dir) {
+    std::string base = dir.back() == '/' ? dir : dir + "/";
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+      std::uint32_t number = 0;
+      fillSecureRandom(&number, sizeof number);
+      std::string name = base + ".state-" + std::to_string(number) + ".tmp";
+      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+      if (fd >= 0) {
+        fd_ = fd;
+        name_ = std::move(name);
+        return {};
+      }
+      if (errno != EEXIST) return fileError("open", name, errno);
+    }
+    return fileError("open", base + ".state-*.tmp", EEXIST);
+  }
+
+  // restrict sets owner-only permissions whatever the process umask.
+  Status restrict() {
+    if (::fchmod(fd_, kFileMode) != 0) return fileError("chmod", name_, errno);
+    return {};
+  }
+
+  Status writeAll(std::string_view text) {
+    while (!text.empty()) {
+      ssize_t written = ::write(fd_, text.data(), text.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return fileError("write", name_, errno);
+      }
+      if (written == 0) return Error::other("write " + name_ + ": short write");
+      text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+  }
+
+  Status sync() {
+    while (::fsync(fd_) != 0) {
+      if (errno != EINTR) return fileError("sync", name_, errno);
+    }
+    return {};
+  }
+
+  Status close() {
+    int fd = fd_;
+    fd_ = -1;
+    // Not retried on EINTR: on Linux the descriptor is released either way.
+    if (::close(fd) != 0) return fileError("close", name_, errno);
+    return {};
+  }
+
+  Status renameTo(const std::string& path) {
+    if (::rename(name_.c_str(), path.c_str()) != 0) return fileError("rename", name_ + " " + path, errno);
+    name_.clear();  // the name no longer exists; nothing to remove
+    return {};
+  }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// syncDirectory flushes the directory entry of a rename to disk, so that a
+// change already answered as saved survives a power loss. It is best effort:
+// the rename has happened and the file is complete, so a failure here cannot
+// be undone and is not reported as a failed write.
+void syncDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+Result<StateFileContent> readStateFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return StateFileContent{.missing = true};
+    return fileError("open", path, errno);
+  }
+  StateFileContent content;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) content.text.reserve(static_cast<std::size_t>(info.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      return fileError("read", path, error);
+    }
+    if (got == 0) break;
+    content.text.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return content;
+}
+
+Status replaceFile(const std::string& path, std::string_view text) {
+  const std::string dir = directoryOf(path);
+  if (Status made = makeDirectories(dir); !made.ok()) return made;
+
+  TemporaryFile file;
+  if (Status created = file.create(dir); !created.ok()) return created;
+  if (Status restricted = file.restrict(); !restricted.ok()) return restricted;
+  if (Status written = file.writeAll(text); !written.ok()) return written;
+  if (Status synced = file.sync(); !synced.ok()) return synced;
+  if (Status closed = file.close(); !closed.ok()) return closed;
+  if (Status renamed = file.renameTo(path); !renamed.ok()) return renamed;
+  syncDirectory(dir);
+  return {};
+}
+
+}  // namespace lumakor
