@@ -2,9 +2,13 @@
 
 // Sample scenarios, events and cameras shared by the scenario tests.
 
+#include <memory>
 #include <string>
 
+#include "json/writer.h"
 #include "model/state.h"
+#include "repository/repository.h"
+#include "temp_dir.h"
 
 namespace lumakor::samples {
 
@@ -42,5 +46,35 @@ inline ScenarioEvent event(std::string id, std::string occurredAt = "2026-10-24T
   e.durationSeconds = 5;
   return e;
 }
+
+// A demo state with the sample cameras and no scenario data.
+inline State state() {
+  State s;
+  s.version = 1;
+  s.mode = "demo";
+  s.cameras = cameras();
+  s.audit = List<AuditEntry>::emptyList();
+  return s;
+}
+
+// StoredState is a repository opened on a private state file that first
+// holds `initial`.
+class StoredState {
+ public:
+  explicit StoredState(const State& initial = state()) {
+    testing::writeFile(path(), json::toIndentedJson(initial));
+    auto opened = Repository::open(path());
+    if (!opened.ok()) ADD_FAILURE() << opened.error().message();
+    if (opened.ok()) repo_ = std::move(opened).value();
+  }
+
+  Repository& repo() { return *repo_; }
+  [[nodiscard]] std::string path() const { return dir_.file("state.json"); }
+  [[nodiscard]] std::string fileText() const { return testing::readFile(path()); }
+
+ private:
+  testing::TempDir dir_;
+  std::unique_ptr<Repository> repo_;
+};
 
 }  // namespace lumakor::samples
