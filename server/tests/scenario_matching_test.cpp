@@ -85,14 +85,7 @@ TEST(ValidateScenarioEvents, ChecksTheBatchInOrder) {
   for (const auto& c : cases) {
     List<ScenarioEvent> batch = batchOf(2);
     c.change(batch);
-    Status status = validateScenarioEvents(batch, samples::cameras());
-    if (c.message.empty()) {
-      EXPECT_TRUE(status.ok()) << c.what << ": " << (status.ok() ? "" : status.error().message());
-    } else {
-      ASSERT_FALSE(status.ok()) << c.what;
-      EXPECT_TRUE(status.error().is(ErrorKind::scenarioValidation)) << c.what;
-      EXPECT_EQ(status.error().message(), c.message) << c.what;
-    }
+    EXPECT_EQ(samples::refusal(validateScenarioEvents(batch, samples::cameras())), c.message) << c.what;
   }
 }
 

@@ -47,6 +47,14 @@ inline ScenarioEvent event(std::string id, std::string occurredAt = "2026-10-24T
   return e;
 }
 
+// refusal returns the message of a scenario validation error, "" for
+// success, and a marked text for an error of any other kind.
+inline std::string refusal(const Status& status) {
+  if (status.ok()) return "";
+  if (!status.error().is(ErrorKind::scenarioValidation)) return "(not a validation error) " + status.error().message();
+  return status.error().message();
+}
+
 // A demo state with the sample cameras and no scenario data.
 inline State state() {
   State s;

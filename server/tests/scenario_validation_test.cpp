@@ -220,14 +220,7 @@ TEST(ValidateScenario, EachRuleRefusesWithItsMessageAndItsBoundaryPasses) {
   for (const auto& c : cases) {
     Scenario s = samples::scenario();
     c.change(s);
-    Status status = validateScenario(s, samples::cameras());
-    if (c.message.empty()) {
-      EXPECT_TRUE(status.ok()) << c.what << ": " << (status.ok() ? "" : status.error().message());
-    } else {
-      ASSERT_FALSE(status.ok()) << c.what;
-      EXPECT_TRUE(status.error().is(ErrorKind::scenarioValidation)) << c.what;
-      EXPECT_EQ(status.error().message(), c.message) << c.what;
-    }
+    EXPECT_EQ(samples::refusal(validateScenario(s, samples::cameras())), c.message) << c.what;
   }
 }
 

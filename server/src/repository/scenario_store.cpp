@@ -9,6 +9,7 @@
 // trip does.
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,11 +32,28 @@ constexpr std::size_t kMaxRuns = 200;
 constexpr std::string_view kArchiveFull =
     "Архив содержит 100 сценариев; восстановите нужный сценарий перед добавлением в архив.";
 
-// findScenario returns the position of the first scenario with `id`.
-std::optional<std::size_t> findScenario(const List<Scenario>& scenarios, const std::string& id) {
-  auto at = std::find_if(scenarios.begin(), scenarios.end(), [&](const Scenario& s) { return s.id == id; });
-  if (at == scenarios.end()) return std::nullopt;
-  return static_cast<std::size_t>(at - scenarios.begin());
+// findQuoted returns the position of the first scenario with `id` in `list`,
+// provided the caller quoted its current revision.
+Result<std::size_t> findQuoted(const List<Scenario>& list, const std::string& id, std::int64_t revision) {
+  auto at = std::find_if(list.begin(), list.end(), [&](const Scenario& s) { return s.id == id; });
+  if (at == list.end()) return Error::notFound();
+  if (at->revision != revision) return errScenarioRevision();
+  return static_cast<std::size_t>(at - list.begin());
+}
+
+// updateReturning runs `change` as one repository update and hands back the
+// value it produced; the value exists only when the update succeeded.
+template <class T>
+Result<T> updateReturning(Repository& repo, const std::function<Result<T>(State&)>& change) {
+  std::optional<T> produced;
+  Status status = repo.update([&](State& state) -> Status {
+    Result<T> result = change(state);
+    if (!result.ok()) return result.error();
+    produced = std::move(result).value();
+    return {};
+  });
+  if (!status.ok()) return status.error();
+  return std::move(*produced);
 }
 
 // removeMarkers drops every last-match marker of the scenario `id`.
@@ -62,17 +80,15 @@ bool producedPlan(const ScenarioRun& run) {
 }  // namespace
 
 Result<Scenario> Repository::saveScenario(const Scenario& scenario) {
-  Scenario stored;
-  Status status = update([&](State& state) -> Status {
+  return updateReturning<Scenario>(*this, [&](State& state) -> Result<Scenario> {
     Scenario s = scenario;
     if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid;
     if (!s.id.empty()) {
-      std::optional<std::size_t> at = findScenario(state.scenarios, s.id);
-      if (!at) return Error::notFound();
-      std::int64_t previous = std::as_const(state.scenarios)[*at].revision;
-      if (previous != s.revision) return errScenarioRevision();
+      Result<std::size_t> at = findQuoted(state.scenarios, s.id, s.revision);
+      if (!at.ok()) return at.error();
+      std::int64_t previous = s.revision;
       s.revision = previous + 1;
-      state.scenarios[*at] = s;
+      state.scenarios[at.value()] = s;
       removeMarkers(state.scenarioCursors, s.id);
       state.audit.push_back(
           audit("scenario.update", s.id, revisionText(previous), revisionText(s.revision) + "; simulation_only"));
@@ -84,21 +100,16 @@ Result<Scenario> Repository::saveScenario(const Scenario& scenario) {
       state.scenarios.push_back(s);
       state.audit.push_back(audit("scenario.create", s.id, "", revisionText(1) + "; simulation_only"));
     }
-    stored = std::move(s);
-    return {};
+    return s;
   });
-  if (!status.ok()) return status.error();
-  return stored;
 }
 
 Result<ScenarioRun> Repository::runScenario(const std::string& id, std::int64_t revision,
                                             const List<ScenarioEvent>& events) {
-  ScenarioRun result;
-  Status status = update([&](State& state) -> Status {
-    std::optional<std::size_t> at = findScenario(state.scenarios, id);
-    if (!at) return Error::notFound();
-    Scenario s = std::as_const(state.scenarios)[*at];
-    if (s.revision != revision) return errScenarioRevision();
+  return updateReturning<ScenarioRun>(*this, [&](State& state) -> Result<ScenarioRun> {
+    Result<std::size_t> at = findQuoted(state.scenarios, id, revision);
+    if (!at.ok()) return at.error();
+    Scenario s = std::as_const(state.scenarios)[at.value()];
     if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid;
     if (Status valid = validateScenarioEvents(events, state.cameras); !valid.ok()) return valid;
 
@@ -115,48 +126,40 @@ Result<ScenarioRun> Repository::runScenario(const std::string& id, std::int64_t 
     }
     state.audit.push_back(audit("scenario.simulate", id, revisionText(revision),
                                 run.disposition + "; " + run.id + "; delivery_disabled"));
-    result = std::move(run);
-    return {};
+    return run;
   });
-  if (!status.ok()) return status.error();
-  return result;
 }
 
 Status Repository::archiveScenario(const std::string& id, std::int64_t revision) {
   return update([&](State& state) -> Status {
-    std::optional<std::size_t> at = findScenario(state.scenarios, id);
-    if (!at) return Error::notFound();
-    const Scenario s = std::as_const(state.scenarios)[*at];
-    if (s.revision != revision) return errScenarioRevision();
+    Result<std::size_t> at = findQuoted(state.scenarios, id, revision);
+    if (!at.ok()) return at.error();
     if (state.archivedScenarios.size() >= kMaxScenarios) return invalidScenario(std::string(kArchiveFull));
+    const Scenario s = std::as_const(state.scenarios)[at.value()];
     state.audit.push_back(audit("scenario.archive", id, json::toJson(s), "removed_from_active_rules; simulation_only"));
     state.archivedScenarios.push_back(s);
-    state.scenarios.erase(std::as_const(state.scenarios).begin() + static_cast<std::ptrdiff_t>(*at));
+    state.scenarios.erase(std::as_const(state.scenarios).begin() + static_cast<std::ptrdiff_t>(at.value()));
     removeMarkers(state.scenarioCursors, id);
     return {};
   });
 }
 
 Result<Scenario> Repository::restoreScenario(const std::string& id, std::int64_t revision) {
-  Scenario restored;
-  Status status = update([&](State& state) -> Status {
-    std::optional<std::size_t> at = findScenario(state.archivedScenarios, id);
-    if (!at) return Error::notFound();
-    Scenario s = std::as_const(state.archivedScenarios)[*at];
-    if (s.revision != revision) return errScenarioRevision();
+  return updateReturning<Scenario>(*this, [&](State& state) -> Result<Scenario> {
+    Result<std::size_t> at = findQuoted(state.archivedScenarios, id, revision);
+    if (!at.ok()) return at.error();
     if (state.scenarios.size() >= kMaxScenarios) return errScenarioLimit();
+    Scenario s = std::as_const(state.archivedScenarios)[at.value()];
     s.revision = revision + 1;
     s.enabled = false;
     if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid;
     state.scenarios.push_back(s);
-    state.archivedScenarios.erase(std::as_const(state.archivedScenarios).begin() + static_cast<std::ptrdiff_t>(*at));
+    state.archivedScenarios.erase(std::as_const(state.archivedScenarios).begin() +
+                                  static_cast<std::ptrdiff_t>(at.value()));
     state.audit.push_back(
         audit("scenario.restore", id, "archived; " + revisionText(revision), "disabled; " + revisionText(s.revision)));
-    restored = std::move(s);
-    return {};
+    return s;
   });
-  if (!status.ok()) return status.error();
-  return restored;
 }
 
 }  // namespace lumakor
