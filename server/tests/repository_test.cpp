@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "json/reader.h"
 #include "json/writer.h"
@@ -92,8 +93,8 @@ class RepositoryTest : public ::testing::Test {
   std::string path = dir.file("state.json");
 };
 
-const Status kUnchanged{};
-Status noChange(State&) { return kUnchanged; }
+// noChange is a change function that succeeds without changing anything.
+Status noChange(State&) { return {}; }
 
 TEST_F(RepositoryTest, MissingFileIsSeededInOwnerOnlyDirectoriesAndReadBackWithoutReseeding) {
   path = dir.file("a/b/state.json");
@@ -369,6 +370,29 @@ TEST_F(RepositoryTest, SnapshotsShowDefaultSettingsWhileTheFileKeepsTheKeyAbsent
   EXPECT_LT(text.find("site-north-camera-2"), first);
   EXPECT_GT(text.find("site-north-camera-3"), first);
   EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+}
+
+TEST_F(RepositoryTest, ConcurrentChangesApplyOneAfterAnother) {
+  auto repo = open();
+  ASSERT_TRUE(repo);
+  constexpr int kWriters = 2, kChanges = 5;
+  auto appendEntries = [&] {
+    for (int i = 0; i < kChanges; ++i) {
+      AuditEntry entry = Repository::audit("test.change", "local-demo", "", "");
+      EXPECT_TRUE(repo->update([&](State& state) {
+                        state.audit.push_back(entry);
+                        return Status();
+                      }).ok());
+    }
+  };
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) writers.emplace_back(appendEntries);
+  for (auto& writer : writers) writer.join();
+
+  EXPECT_EQ(repo->snapshot()->audit.size(), 1u + kWriters * kChanges);
+  auto reopened = open();
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(*reopened->snapshot(), *repo->snapshot());
 }
 
 TEST(NewId, IsThePrefixAnd24RandomHexDigits) {

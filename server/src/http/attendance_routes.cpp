@@ -1,10 +1,96 @@
+// The attendance report of a requested day and site, as JSON and as a CSV
+// download.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "csv/csv.h"
+#include "domain/attendance.h"
 #include "http/application.h"
 #include "http/respond.h"
+#include "http/site_scope.h"
+#include "repository/repository.h"
 
 namespace lumakor {
 
-// Placeholder until this subsystem is built: answers 501 so nothing pretends to work.
-http::Response application::attendance(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
-http::Response application::exportAttendance(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
+namespace {
+
+constexpr std::string_view kCsvContentType = "text/csv; charset=utf-8";
+constexpr std::string_view kFilePrefix = "attachment; filename=lumakor-demo-presence-";
+constexpr std::string_view kFileSuffix = ".csv";
+constexpr std::array<std::string_view, 11> kColumns = {
+    "mode",      "date",     "person_id", "name",          "department", "first_entry",
+    "last_exit", "confirmed_presence_minutes", "status", "open_interval", "issues"};
+constexpr std::string_view kIssueSeparator = "; ";
+
+// requestedReport computes the report that both routes answer with, or returns
+// the refusal of the date or the site.
+std::optional<http::Response> requestedReport(Repository& repo, const http::Request& request, Attendance& report) {
+  std::string date;
+  if (auto refusal = http::requestedDate(request, date)) return refusal;
+  std::shared_ptr<const State> snapshot = repo.snapshot();
+  // The view only checks the site: membership needs every event of the state.
+  State view;
+  if (auto refusal = http::scopedState(request, *snapshot, view)) return refusal;
+  report = attendanceForSite(*snapshot, date, http::requestedSiteID(request));
+  return std::nullopt;
+}
+
+std::string joinedIssues(const List<std::string>& issues) {
+  std::string joined;
+  for (const std::string& issue : issues) {
+    if (!joined.empty()) joined += kIssueSeparator;
+    joined += issue;
+  }
+  return joined;
+}
+
+// writeAttendanceCsv writes the download: the byte-order mark, the header and
+// one line per row, every value guarded against formulas. It stops at the
+// first failed write; the client has the status already.
+void writeAttendanceCsv(http::BodyWriter& out, const Attendance& report) {
+  csv::Writer writer(out);
+  writer.writeRaw(csv::kByteOrderMark);
+  writer.writeRecordRange(kColumns);
+  for (const AttendanceRow& row : report.rows) {
+    const std::array<std::string, kColumns.size()> fields = {csv::csvSafe("demo"),
+                                                             csv::csvSafe(report.date),
+                                                             csv::csvSafe(row.personId),
+                                                             csv::csvSafe(row.name),
+                                                             csv::csvSafe(row.department),
+                                                             csv::csvSafe(row.firstEntry),
+                                                             csv::csvSafe(row.lastExit),
+                                                             csv::csvSafe(std::to_string(row.presenceMinutes)),
+                                                             csv::csvSafe(row.status),
+                                                             csv::csvSafe(row.openInterval ? "true" : "false"),
+                                                             csv::csvSafe(joinedIssues(row.issues))};
+    if (!writer.writeRecordRange(fields)) return;
+  }
+  writer.flush();
+}
+
+}  // namespace
+
+http::Response application::attendance(const http::Request& request) const {
+  Attendance report;
+  if (auto refusal = requestedReport(repo, request, report)) return *refusal;
+  return http::respond(200, report);
+}
+
+http::Response application::exportAttendance(const http::Request& request) const {
+  auto report = std::make_shared<Attendance>();
+  if (auto refusal = requestedReport(repo, request, *report)) return *refusal;
+  http::Response response;
+  response.status = 200;
+  response.headers.set("Content-Type", kCsvContentType);
+  response.headers.set("Content-Disposition", std::string(kFilePrefix) + report->date + std::string(kFileSuffix));
+  response.streamBody = [report = std::shared_ptr<const Attendance>(report)](http::BodyWriter& out) {
+    writeAttendanceCsv(out, *report);
+  };
+  return response;
+}
 
 }  // namespace lumakor

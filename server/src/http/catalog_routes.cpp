@@ -1,10 +1,200 @@
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/catalog_query.h"
+#include "csv/csv.h"
 #include "http/application.h"
 #include "http/respond.h"
 
 namespace lumakor {
 
-// Placeholder until this subsystem is built: answers 501 so nothing pretends to work.
-http::Response application::deviceCatalog(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
-http::Response application::exportDeviceCatalog(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
+namespace {
+
+constexpr std::string_view kReferenceNotice =
+    "Справочник по внешнему источнику. Записи не подтверждают совместимость с lumaKor или ONVIF conformance; "
+    "возраст модели и жизненный цикл не установлены.";
+constexpr std::string_view kOmittedNotice =
+    "Исследовательский каталог не включён в эту сборку: права на его распространение не установлены. "
+    "Подтверждённые модели появятся после испытаний оборудования.";
+
+constexpr std::string_view kCsvContentType = "text/csv; charset=utf-8";
+constexpr std::string_view kCsvDisposition = "attachment; filename=\"lumakor-reference-catalog.csv\"";
+
+// What a CSV cell says when the source makes no claim.
+constexpr std::string_view kUnknown = "unknown";
+
+constexpr std::array<std::string_view, 19> kExportHeader{
+    "Brand",
+    "Model",
+    "Source device type",
+    "Source codecs",
+    "Source protocols",
+    "Source ONVIF claim (not conformance)",
+    "Source firmware",
+    "lumaKor tested",
+    "Lifecycle",
+    "Source URL",
+    "Checked at",
+    "Source kind",
+    "Manufacturer URL",
+    "Manufacturer checked at",
+    "Manufacturer codecs",
+    "Manufacturer protocols",
+    "Manufacturer ONVIF claim",
+    "Manufacturer lifecycle",
+    "Manufacturer note",
+};
+
+// CatalogAnswer is the answer of the query route.
+struct CatalogAnswer {
+  std::vector<FacetEntry> brands;
+  std::vector<FacetEntry> codecs;
+  std::vector<FacetEntry> deviceTypes;
+  std::int64_t limit = 0;
+  std::int64_t manufacturerEvidenceModels = 0;
+  std::string mode;
+  std::vector<CameraReference> models;
+  std::string notice;
+  std::int64_t offset = 0;
+  std::string retrievedAt;
+  CatalogSource source;
+  std::int64_t testedInLumaKor = 0;  // no model of the catalog has been tried with this system
+  std::int64_t totalBrands = 0;
+  std::int64_t totalMatches = 0;
+  std::int64_t totalModels = 0;
+
+  static constexpr auto jsonFields() {
+    return std::tuple{json::field("brands", &CatalogAnswer::brands),
+                      json::field("codecs", &CatalogAnswer::codecs),
+                      json::field("deviceTypes", &CatalogAnswer::deviceTypes),
+                      json::field("limit", &CatalogAnswer::limit),
+                      json::field("manufacturerEvidenceModels", &CatalogAnswer::manufacturerEvidenceModels),
+                      json::field("mode", &CatalogAnswer::mode),
+                      json::field("models", &CatalogAnswer::models),
+                      json::field("notice", &CatalogAnswer::notice),
+                      json::field("offset", &CatalogAnswer::offset),
+                      json::field("retrievedAt", &CatalogAnswer::retrievedAt),
+                      json::field("source", &CatalogAnswer::source),
+                      json::field("testedInLumaKor", &CatalogAnswer::testedInLumaKor),
+                      json::field("totalBrands", &CatalogAnswer::totalBrands),
+                      json::field("totalMatches", &CatalogAnswer::totalMatches),
+                      json::field("totalModels", &CatalogAnswer::totalModels)};
+  }
+};
+static_assert(json::keysAscending<CatalogAnswer>());
+
+// refuseRequest returns the answer for a request that cannot be served: no
+// catalog, or a filter that does not read. Both routes answer these in JSON.
+std::optional<http::Response> refuseRequest(const CameraCatalog* catalog, const Result<catalogFilter>& filter) {
+  if (catalog == nullptr) return http::fail(503, "catalog_unavailable", "Reference catalog is not installed");
+  if (!filter.ok()) return http::fail(400, "invalid_catalog_filter", filter.error().message());
+  return std::nullopt;
+}
+
+std::string_view orUnknown(const std::optional<std::string>& claim) { return claim ? *claim : kUnknown; }
+
+std::string_view orUnknown(const std::optional<bool>& claim) {
+  if (!claim) return kUnknown;
+  return *claim ? "true" : "false";
+}
+
+// exportFields returns the cells of one model's line, each made formula-safe.
+std::array<std::string, kExportHeader.size()> exportFields(const CameraReference& model) {
+  static const ManufacturerEvidence kNoEvidence;
+  const bool hasEvidence = model.manufacturerEvidence.has_value();
+  const ManufacturerEvidence& evidence = hasEvidence ? *model.manufacturerEvidence : kNoEvidence;
+  auto evidenceClaim = [&](const auto& claim) { return hasEvidence ? orUnknown(claim) : std::string_view(); };
+  const std::array<std::string_view, kExportHeader.size()> cells{
+      model.brand,
+      model.model,
+      model.reportedDeviceType,
+      orUnknown(model.reportedCodecs),
+      orUnknown(model.reportedProtocols),
+      orUnknown(model.reportedOnvif),
+      orUnknown(model.sourceFirmware),
+      "not_tested",
+      model.lifecycle,
+      model.sourceUrl,
+      model.checkedAt,
+      model.sourceKind.empty() ? kResearchSourceKind : std::string_view(model.sourceKind),
+      evidence.sourceUrl,
+      evidence.checkedAt,
+      evidenceClaim(evidence.reportedCodecs),
+      evidenceClaim(evidence.reportedProtocols),
+      evidenceClaim(evidence.reportedOnvif),
+      evidence.lifecycle,
+      evidence.note,
+  };
+  std::array<std::string, kExportHeader.size()> fields;
+  std::transform(cells.begin(), cells.end(), fields.begin(), csv::csvSafe);
+  return fields;
+}
+
+}  // namespace
+
+http::Response application::deviceCatalog(const http::Request& request) const {
+  auto filter = readCatalogFilter(request);
+  if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
+
+  // One pass over the whole catalog: the counts ignore the filter, and only
+  // the matches on the requested page are copied.
+  const catalogFilter& wanted = filter.value();
+  FacetCounter brands;
+  FacetCounter deviceTypes;
+  FacetCounter codecs;
+  std::int64_t evidenceModels = 0;
+  std::int64_t matches = 0;
+  CatalogAnswer answer;
+  const auto& models = catalog->models.items();
+  for (const auto& model : models) {
+    brands.add(model.brand);
+    deviceTypes.add(model.reportedDeviceType);
+    if (model.reportedCodecs) forEachCodec(*model.reportedCodecs, [&](std::string_view codec) { codecs.add(codec); });
+    if (model.manufacturerEvidence) ++evidenceModels;
+    if (!wanted.matches(model)) continue;
+    if (matches >= wanted.offset && matches - wanted.offset < wanted.limit) answer.models.push_back(model);
+    ++matches;
+  }
+
+  answer.brands = catalogFacets(brands.counts());
+  answer.codecs = catalogFacets(codecs.counts());
+  answer.deviceTypes = catalogFacets(deviceTypes.counts());
+  answer.limit = wanted.limit;
+  answer.manufacturerEvidenceModels = evidenceModels;
+  answer.mode = catalog->intentionallyOmitted() ? "omitted" : "reference";
+  answer.notice = catalog->intentionallyOmitted() ? kOmittedNotice : kReferenceNotice;
+  // An offset past the last match is reported as the number of matches.
+  answer.offset = std::min(wanted.offset, matches);
+  answer.retrievedAt = catalog->retrievedAt;
+  answer.source = catalog->source;
+  answer.totalBrands = static_cast<std::int64_t>(brands.counts().size());
+  answer.totalMatches = matches;
+  answer.totalModels = static_cast<std::int64_t>(models.size());
+  return http::respond(200, answer);
+}
+
+http::Response application::exportDeviceCatalog(const http::Request& request) const {
+  auto filter = readCatalogFilter(request);
+  if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
+
+  http::Response response;
+  response.headers.set("Content-Type", kCsvContentType);
+  response.headers.set("Content-Disposition", kCsvDisposition);
+  // Every match is exported: offset and limit were checked but page only the query route.
+  // The body is produced after this returns; it holds its own reference to the catalog.
+  response.streamBody = [catalog = catalog, filter = std::move(filter).value()](http::BodyWriter& out) {
+    csv::Writer writer(out);
+    bool writing = writer.writeRaw(csv::kByteOrderMark) && writer.writeRecordRange(kExportHeader);
+    for (auto model = catalog->models.begin(); writing && model != catalog->models.end(); ++model) {
+      if (filter.matches(*model)) writing = writer.writeRecordRange(exportFields(*model));
+    }
+    writer.flush();
+  };
+  return response;
+}
 
 }  // namespace lumakor

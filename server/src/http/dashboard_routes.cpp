@@ -1,12 +1,211 @@
+// The dashboard view and the operator commands: review an event, register a
+// person, register a camera.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "domain/attendance.h"
+#include "domain/traffic.h"
 #include "http/application.h"
 #include "http/respond.h"
+#include "http/site_scope.h"
+#include "model/capabilities.h"
+#include "repository/repository.h"
+#include "text/text.h"
+#include "time/rfc3339.h"
 
 namespace lumakor {
 
-// Placeholder until this subsystem is built: answers 501 so nothing pretends to work.
-http::Response application::bootstrap(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
-http::Response application::review(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
-http::Response application::createPerson(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
-http::Response application::createCamera(const http::Request&) const { return http::fail(501, "not_implemented", "Not implemented yet"); }
+namespace {
+
+using json::field;
+
+// The fixed demo clock that the dashboard shows as "now".
+constexpr std::string_view kDemoClock = "2026-10-24T14:32:00+10:00";
+constexpr std::string_view kFictionNotice =
+    "Все люди, события и площадки вымышлены. Видеопотоки и биометрия не подключены.";
+
+// Text limits of the registration forms, in code points.
+constexpr std::size_t kNameMin = 2;
+constexpr std::size_t kNameMax = 100;
+constexpr std::size_t kRoleMax = 80;
+constexpr std::size_t kDepartmentMin = 1;
+constexpr std::size_t kDepartmentMax = 80;
+constexpr std::size_t kZoneMin = 1;
+constexpr std::size_t kZoneMax = 80;
+constexpr std::size_t kResolutionMax = 40;
+// Shown for a camera registered without a resolution.
+constexpr std::string_view kUnsetResolution = "Не настроено";
+
+// The answer of GET /api/v1/bootstrap.
+struct BootstrapView {
+  std::string asOf;
+  Attendance attendance;
+  List<Camera> cameras;
+  List<Capability> capabilities;
+  std::string date;
+  List<Event> events;
+  std::string generatedAt;
+  std::string mode;
+  std::string notice;
+  List<Person> people;
+  List<Site> sites;
+  std::string timezone;
+  Traffic traffic;
+
+  static constexpr auto jsonFields() {
+    return std::tuple{field("asOf", &BootstrapView::asOf),
+                      field("attendance", &BootstrapView::attendance),
+                      field("cameras", &BootstrapView::cameras),
+                      field("capabilities", &BootstrapView::capabilities),
+                      field("date", &BootstrapView::date),
+                      field("events", &BootstrapView::events),
+                      field("generatedAt", &BootstrapView::generatedAt),
+                      field("mode", &BootstrapView::mode),
+                      field("notice", &BootstrapView::notice),
+                      field("people", &BootstrapView::people),
+                      field("sites", &BootstrapView::sites),
+                      field("timezone", &BootstrapView::timezone),
+                      field("traffic", &BootstrapView::traffic)};
+  }
+};
+static_assert(json::keysAscending<BootstrapView>());
+
+struct ReviewBody {
+  std::string decision;
+  static constexpr auto jsonFields() { return std::tuple{field("decision", &ReviewBody::decision)}; }
+};
+
+// The answer of a review: the event as stored and the day's attendance after it.
+struct ReviewAnswer {
+  Attendance attendance;
+  Event event;
+  static constexpr auto jsonFields() {
+    return std::tuple{field("attendance", &ReviewAnswer::attendance), field("event", &ReviewAnswer::event)};
+  }
+};
+static_assert(json::keysAscending<ReviewAnswer>());
+
+struct PersonBody {
+  std::string name;
+  std::string role;
+  std::string department;
+  static constexpr auto jsonFields() {
+    return std::tuple{field("name", &PersonBody::name), field("role", &PersonBody::role),
+                      field("department", &PersonBody::department)};
+  }
+};
+
+struct CameraBody {
+  std::string name;
+  std::string siteId;
+  std::string zone;
+  std::string resolution;
+  static constexpr auto jsonFields() {
+    return std::tuple{field("name", &CameraBody::name), field("siteId", &CameraBody::siteId),
+                      field("zone", &CameraBody::zone), field("resolution", &CameraBody::resolution)};
+  }
+};
+
+// How one command answers the failures of its repository operation: a
+// missing record has an answer of its own where the command names one;
+// everything else could not be saved.
+struct CommandFailures {
+  http::Response (*notFound)();  // nullptr: a missing record is a save failure too
+  std::string_view saveMessage;
+};
+
+constexpr CommandFailures kReviewFailures{[] { return http::fail(404, "event_not_found", "Event not found"); },
+                                          "Could not save the operation"};
+constexpr CommandFailures kPersonFailures{nullptr, "Could not save the person"};
+constexpr CommandFailures kCameraFailures{&http::siteNotFound, "Could not save the camera"};
+
+http::Response commandFailure(const Error& error, const CommandFailures& failures) {
+  if (error.is(ErrorKind::notFound) && failures.notFound != nullptr) return failures.notFound();
+  return http::fail(500, "persistence_failed", failures.saveMessage);
+}
+
+std::string trimmed(std::string_view value) { return std::string(text::trimSpace(value)); }
+
+}  // namespace
+
+http::Response application::bootstrap(const http::Request& request) const {
+  // One snapshot for the whole answer, so its parts agree with each other.
+  std::shared_ptr<const State> snapshot = repo.snapshot();
+  State view;
+  if (auto refusal = http::scopedState(request, *snapshot, view)) return *refusal;
+
+  BootstrapView answer;
+  answer.asOf = kDemoClock;
+  // Attendance decides site membership from every event, so it gets the whole state.
+  answer.attendance = attendanceForSite(*snapshot, http::kDemoDay, http::requestedSiteID(request));
+  answer.cameras = view.cameras;
+  answer.capabilities = capabilities();
+  answer.date = http::kDemoDay;
+  answer.events = List<Event>::emptyList();
+  for (const Event& event : std::as_const(view.events)) {
+    if (event.type != "line_crossing") answer.events.push_back(event);
+  }
+  answer.generatedAt = nowUtcSeconds();
+  answer.mode = "demo";
+  answer.notice = kFictionNotice;
+  answer.people = snapshot->people;
+  answer.sites = snapshot->sites;
+  answer.timezone = kDemoZoneName;
+  answer.traffic = trafficFor(view, http::kDemoDay);
+  return http::respond(200, answer);
+}
+
+http::Response application::review(const http::Request& request) const {
+  ReviewBody body;
+  if (auto refusal = http::decode(request, body)) return *refusal;
+  // The decision is checked before the event is looked up.
+  if (body.decision != "confirm" && body.decision != "dismiss") {
+    return http::fail(400, "invalid_decision", "Decision must be confirm or dismiss");
+  }
+  Result<Event> reviewed = repo.review(request.pathValue("id"), body.decision);
+  if (!reviewed.ok()) return commandFailure(reviewed.error(), kReviewFailures);
+
+  std::shared_ptr<const State> snapshot = repo.snapshot();
+  return http::respond(200, ReviewAnswer{attendanceFor(*snapshot, http::kDemoDay), std::move(reviewed).value()});
+}
+
+http::Response application::createPerson(const http::Request& request) const {
+  PersonBody body;
+  if (auto refusal = http::decode(request, body)) return *refusal;
+  Person person;
+  person.name = trimmed(body.name);
+  person.role = trimmed(body.role);
+  person.department = trimmed(body.department);
+  if (!text::validText(person.name, kNameMin, kNameMax) || !text::validText(person.role, 0, kRoleMax) ||
+      !text::validText(person.department, kDepartmentMin, kDepartmentMax)) {
+    return http::fail(400, "invalid_person",
+                      "Name (2–100) and department (1–80) are required; role max 80 characters");
+  }
+  Result<Person> created = repo.addPerson(person);
+  if (!created.ok()) return commandFailure(created.error(), kPersonFailures);
+  return http::respond(201, created.value());
+}
+
+http::Response application::createCamera(const http::Request& request) const {
+  CameraBody body;
+  if (auto refusal = http::decode(request, body)) return *refusal;
+  Camera camera;
+  camera.siteId = body.siteId;  // as sent: a site id is matched exactly
+  camera.name = trimmed(body.name);
+  camera.zone = trimmed(body.zone);
+  camera.resolution = trimmed(body.resolution);
+  if (!text::validText(camera.name, kNameMin, kNameMax) || !text::validText(camera.zone, kZoneMin, kZoneMax) ||
+      !text::validText(camera.resolution, 0, kResolutionMax)) {
+    return http::fail(400, "invalid_camera",
+                      "Name (2–100) and zone (1–80) are required; resolution max 40 characters");
+  }
+  if (camera.resolution.empty()) camera.resolution = kUnsetResolution;
+  Result<Camera> created = repo.addCamera(camera);
+  if (!created.ok()) return commandFailure(created.error(), kCameraFailures);
+  return http::respond(201, created.value());
+}
 
 }  // namespace lumakor

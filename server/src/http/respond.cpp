@@ -5,10 +5,6 @@
 
 namespace lumakor::http {
 
-namespace {
-constexpr std::string_view kDemoDay = "2026-10-24";
-}  // namespace
-
 Response fail(int status, std::string_view code, std::string_view message) {
   return respond(status, ErrorEnvelope{ErrorDetail{std::string(code), std::string(message)}});
 }

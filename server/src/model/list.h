@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -84,6 +85,10 @@ class List {
       items_ = std::make_shared<std::vector<T>>();
     } else if (items_.use_count() > 1) {
       items_ = std::make_shared<std::vector<T>>(*items_);
+    } else {
+      // The last other owner may have let go on another thread just now; its
+      // reads must be complete before this thread starts changing the elements.
+      std::atomic_thread_fence(std::memory_order_acquire);
     }
     return *items_;
   }

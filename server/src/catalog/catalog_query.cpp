@@ -1,0 +1,121 @@
+#include "catalog/catalog_query.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "text/text.h"
+
+namespace lumakor {
+
+namespace {
+
+constexpr std::string_view kTooLong = "filter is too long";
+constexpr std::string_view kBadOnvif = "invalid ONVIF filter";
+constexpr std::string_view kBadPagination = "invalid pagination";
+
+// Limits in bytes, so that one request cannot make every model's search
+// expensive.
+constexpr std::size_t kMaxQueryBytes = 512;
+constexpr std::size_t kMaxBrandBytes = 200;
+constexpr std::size_t kMaxDeviceTypeBytes = 100;
+constexpr std::size_t kMaxCodecBytes = 40;
+
+constexpr std::int64_t kMaxOffset = 1000000;
+constexpr std::int64_t kMinLimit = 1;
+constexpr std::int64_t kMaxLimit = 100;
+
+// readInteger reads a decimal integer with an optional sign and nothing else.
+bool readInteger(std::string_view text, std::int64_t& value) {
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return false;
+  }
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// readPageNumber replaces `value` with the parameter's first value when the
+// parameter is present at all, even empty; false when that is not an integer
+// from `low` to `high`.
+bool readPageNumber(const http::QueryParams& query, std::string_view name, std::int64_t low, std::int64_t high,
+                    std::int64_t& value) {
+  auto given = query.first(name);
+  if (!given) return true;
+  std::int64_t number = 0;
+  if (!readInteger(*given, number) || number < low || number > high) return false;
+  value = number;
+  return true;
+}
+
+bool isAsciiVisible(char c) { return c > ' ' && c < 0x7F; }
+
+}  // namespace
+
+std::string_view trimmedCodec(std::string_view part) {
+  // Codec names are nearly always plain ASCII; skip the Unicode trim for them.
+  if (!part.empty() && isAsciiVisible(part.front()) && isAsciiVisible(part.back())) return part;
+  return text::trimSpace(part);
+}
+
+Result<catalogFilter> readCatalogFilter(const http::Request& request) {
+  const http::QueryParams query = request.query();
+  catalogFilter filter;
+  filter.q = text::toLower(text::trimSpace(query.get("q")));
+  filter.brand = query.get("brand");
+  filter.deviceType = query.get("deviceType");
+  filter.onvif = query.get("onvif");
+  filter.codec = query.get("codec");
+
+  if (filter.q.size() > kMaxQueryBytes || filter.brand.size() > kMaxBrandBytes ||
+      filter.deviceType.size() > kMaxDeviceTypeBytes || filter.codec.size() > kMaxCodecBytes) {
+    return Error::invalidInput(std::string(kTooLong));
+  }
+  if (!filter.onvif.empty() && filter.onvif != "yes" && filter.onvif != "no" && filter.onvif != "unknown") {
+    return Error::invalidInput(std::string(kBadOnvif));
+  }
+  if (!readPageNumber(query, "offset", 0, kMaxOffset, filter.offset) ||
+      !readPageNumber(query, "limit", kMinLimit, kMaxLimit, filter.limit)) {
+    return Error::invalidInput(std::string(kBadPagination));
+  }
+  return filter;
+}
+
+bool catalogFilter::matches(const CameraReference& model) const {
+  if (!brand.empty() && brand != model.brand) return false;
+  if (!deviceType.empty() && deviceType != model.reportedDeviceType) return false;
+  if (!q.empty() && model.searchKey.find(q) == std::string::npos) return false;
+  if (onvif == "yes" && model.reportedOnvif != true) return false;
+  if (onvif == "no" && model.reportedOnvif != false) return false;
+  if (onvif == "unknown" && model.reportedOnvif.has_value()) return false;
+  if (!codec.empty()) {
+    if (!model.reportedCodecs) return false;
+    bool listed = false;
+    forEachCodec(*model.reportedCodecs,
+                 [&](std::string_view part) { listed = listed || text::equalFold(part, codec); });
+    if (!listed) return false;
+  }
+  return true;
+}
+
+std::vector<FacetEntry> catalogFacets(const FacetCounts& counts) {
+  struct Keyed {
+    std::string lowered;
+    std::string_view name;
+    std::int64_t count;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(counts.size());
+  for (const auto& [name, count] : counts) keyed.push_back({text::toLower(name), name, count});
+  // Names equal once lowered are ordered by their exact text, so the list
+  // comes out the same on every request.
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (int c = a.lowered.compare(b.lowered)) return c < 0;
+    return a.name < b.name;
+  });
+  std::vector<FacetEntry> facets;
+  facets.reserve(keyed.size());
+  for (const auto& entry : keyed) facets.push_back({entry.count, std::string(entry.name)});
+  return facets;
+}
+
+}  // namespace lumakor

@@ -1,0 +1,77 @@
+// The provenance rules for the addresses of catalog records: every model
+// page lies on the research source's device database or on one of a few
+// manufacturer sites, under a known path.
+
+#include <array>
+#include <boost/url/parse.hpp>
+#include <boost/url/scheme.hpp>
+#include <optional>
+#include <string>
+
+#include "catalog/catalog.h"
+
+namespace lumakor {
+
+namespace {
+
+struct AllowedSite {
+  std::string_view host;        // compared exactly, so no port and no other letter case
+  std::string_view pathPrefix;  // every page on the host lies under it
+};
+
+constexpr AllowedSite kResearchSource{"www.luxriot.com", "/device/"};
+
+constexpr std::array kManufacturerSites{
+    AllowedSite{"www.axis.com", "/products/"},
+    AllowedSite{"www.hanwhavision.com", "/global/products/product-details/"},
+    AllowedSite{"support.hanwhavision.com", "/"},
+    AllowedSite{"us.hikvision.com", "/sites/default/files/"},
+    AllowedSite{"www.hikvision.com", "/en/products/"},
+    AllowedSite{"www.dahuasecurity.com", "/products/"},
+    AllowedSite{"reolink.com", "/product/"},
+    AllowedSite{"www.tp-link.com", "/en/business-networking/vigi-network-camera/"},
+};
+
+// PageAddress is the part of an address that the site rules look at.
+struct PageAddress {
+  std::string hostAndPort;  // as written, port included
+  std::string path;         // percent-decoded
+};
+
+// pageAddress parses `value` as an https address that points at a page and
+// nothing more: no user information, no query (not even a bare "?"), no
+// fragment text (a bare "#" is harmless) and an authority, so nothing opaque.
+std::optional<PageAddress> pageAddress(std::string_view value) {
+  auto parsed = boost::urls::parse_uri_reference(value);
+  if (!parsed) return std::nullopt;
+  const auto& address = *parsed;
+  if (address.scheme_id() != boost::urls::scheme::https) return std::nullopt;  // any letter case
+  if (!address.has_authority() || address.has_userinfo() || address.has_query()) return std::nullopt;
+  if (address.has_fragment() && !address.encoded_fragment().empty()) return std::nullopt;
+  return PageAddress{std::string(address.encoded_host_and_port()), address.path()};
+}
+
+bool onSite(const PageAddress& address, const AllowedSite& site) {
+  return address.hostAndPort == site.host && address.path.starts_with(site.pathPrefix);
+}
+
+}  // namespace
+
+bool validManufacturerURL(std::string_view value) {
+  // Refused before parsing, whatever a parser would make of them: these turn
+  // one address into another in browsers and in log lines.
+  if (value.find_first_of("\\\r\n\t") != std::string_view::npos) return false;
+  auto address = pageAddress(value);
+  if (!address) return false;
+  for (const auto& site : kManufacturerSites) {
+    if (onSite(*address, site)) return true;
+  }
+  return false;
+}
+
+bool validResearchSourceURL(std::string_view value) {
+  auto address = pageAddress(value);
+  return address && onSite(*address, kResearchSource);
+}
+
+}  // namespace lumakor

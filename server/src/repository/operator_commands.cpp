@@ -1,0 +1,96 @@
+// The operator commands: review an event, register a person, register a
+// camera. Each is one update and leaves one audit entry when it changes data.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "repository/repository.h"
+
+namespace lumakor {
+
+namespace {
+
+// The demo keeps its state file small: at most this many people and cameras.
+constexpr std::size_t kMaxPeople = 5000;
+constexpr std::size_t kMaxCameras = 2000;
+
+// indexOf returns the position of the first record with `id`, or npos.
+template <class T>
+std::size_t indexOf(const List<T>& list, std::string_view id) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].id == id) return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+Result<Event> Repository::review(const std::string& id, const std::string& decision) {
+  std::string status;
+  if (decision == "confirm") {
+    status = "confirmed";
+  } else if (decision == "dismiss") {
+    status = "dismissed";
+  } else {
+    return Error::invalidInput("invalid review decision");
+  }
+  Event reviewed;
+  Status outcome = update([&](State& state) -> Status {
+    std::size_t at = indexOf(state.events, id);
+    if (at == std::string::npos) return Error::notFound();
+    const Event& event = std::as_const(state.events)[at];
+    // Asking for the status the event already has changes nothing and is not audited.
+    if (event.reviewStatus != status) {
+      std::string before = event.reviewStatus;
+      state.events[at].reviewStatus = status;
+      state.audit.push_back(audit("event.review", id, before, status));
+    }
+    reviewed = std::as_const(state.events)[at];
+    return {};
+  });
+  if (!outcome.ok()) return outcome.error();
+  return reviewed;
+}
+
+Result<Person> Repository::addPerson(const Person& input) {
+  const Person person{.id = newID("person-"),
+                      .name = input.name,
+                      .role = input.role,
+                      .department = input.department,
+                      .consentStatus = "not_collected",
+                      .biometricsEnrolled = false};
+  Status outcome = update([&](State& state) -> Status {
+    if (state.people.size() >= kMaxPeople) return Error::other("demo people limit reached");
+    state.people.push_back(person);
+    state.audit.push_back(audit("person.create", person.id, "", "registered_without_biometrics"));
+    return {};
+  });
+  if (!outcome.ok()) return outcome.error();
+  return person;
+}
+
+Result<Camera> Repository::addCamera(const Camera& input) {
+  // New cameras have no recording settings until they are saved.
+  const Camera camera{.id = newID("camera-"),
+                      .siteId = input.siteId,
+                      .name = input.name,
+                      .zone = input.zone,
+                      .status = "needs_configuration",
+                      .resolution = input.resolution,
+                      .recording = false};
+  Status outcome = update([&](State& state) -> Status {
+    if (state.cameras.size() >= kMaxCameras) return Error::other("demo camera limit reached");
+    std::size_t site = indexOf(state.sites, camera.siteId);
+    if (site == std::string::npos) return Error::notFound();
+    state.sites[site].cameraCount += 1;
+    state.cameras.push_back(camera);
+    state.audit.push_back(audit("camera.create", camera.id, "", "needs_configuration"));
+    return {};
+  });
+  if (!outcome.ok()) return outcome.error();
+  return camera;
+}
+
+}  // namespace lumakor

@@ -1,0 +1,305 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/quote.h"
+#include "catalog_files.h"
+
+namespace lumakor {
+namespace {
+
+using testing::CatalogFiles;
+
+// The record builders append `extra` members last; since the last of two
+// equal keys wins (and a repeated object is merged), `extra` overrides the
+// valid defaults.
+std::string research(std::string_view extra = "") {
+  return R"({"id":"r1","brand":"Corvex","model":"CX Pro","reportedCodecs":"H.264",)"
+         R"("sourceUrl":"https://www.luxriot.com/device/corvex-cx-pro","checkedAt":"2026-10-16",)"
+         R"("testedInLumaKor":false,"lifecycle":"unknown")" +
+         std::string(extra) + "}";
+}
+
+std::string manufacturer(std::string_view extra = "") {
+  return R"({"id":"m1","brand":"Brightfield","model":"BF-410","sourceKind":"manufacturer",)"
+         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19","lifecycle":"unknown",)"
+         R"("manufacturerEvidence":{"brand":"Brightfield","model":"BF-410",)"
+         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19",)"
+         R"("lifecycle":"unknown","note":""})" +
+         std::string(extra) + "}";
+}
+
+// Evidence of another maker's page for the research record "r1".
+std::string evidence(std::string_view extra = "") {
+  return R"(,"manufacturerEvidence":{"brand":"Corvex Systems","model":"CX Pro",)"
+         R"("sourceUrl":"https://www.axis.com/products/cx-pro","checkedAt":"2026-10-19",)"
+         R"("lifecycle":"discontinued","note":"")" +
+         std::string(extra) + "}";
+}
+
+std::string catalogOf(std::string_view models, std::string_view extra = "") {
+  return R"({"schemaVersion":1,"source":{"name":"Fixture"},"models":[)" + std::string(models) + "]" +
+         std::string(extra) + "}";
+}
+
+std::string omittedMarker(std::string_view extra = "", std::string_view models = R"("models":[],)") {
+  return R"({"schemaVersion":1,"retrievedAt":"","source":{"name":"lumaKor empty catalog","url":"",)"
+         R"("scope":"anything","totalBrands":0,"completedBrands":0,"totalModels":0,"fullSourceCoverage":false,)"
+         R"("failedBrands":[]},)" +
+         std::string(models) +
+         R"("distribution":{"kind":"omitted","reason":"research-catalog-redistribution-unverified"})" +
+         std::string(extra) + "}";
+}
+
+TEST(CatalogLoader, RefusesBrokenCatalogsWithTheFirstFailure) {
+  const std::string note2000(2000, 'n');
+  struct Case {
+    std::string text;
+    std::string error;  // "" when the catalog loads
+  };
+  const Case cases[] = {
+      {catalogOf(research()), ""},
+      {catalogOf(research()) + " \n\t\r\n", ""},
+      {catalogOf(research()) + catalogOf(research()), "invalid trailing catalog data"},
+      {catalogOf(research()) + " x", "invalid trailing catalog data"},
+      {"", "unexpected end of JSON input"},
+      {catalogOf(research(R"(,"testedInLumaKor":"no")")), "cannot read a string into a field of type boolean"},
+      {catalogOf(research(), R"(,"schemaVersion":2)"), "invalid catalog schema"},
+      {catalogOf(research(), R"(,"SchemaVERSION":2)"), "invalid catalog schema"},
+      {"null", "invalid catalog schema"},
+      {catalogOf(research(), R"(,"unknown":{"deep":[1,null]})"), ""},
+
+      // The omitted-catalog marker, exactly.
+      {omittedMarker(), ""},
+      {omittedMarker(R"(,"source":{"scope":"other words","failedBrands":null})"), ""},
+      {omittedMarker("", ""), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("", R"("models":null,)"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker(",\"models\":[" + research() + "]"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"distribution":{"reason":"cleared"})"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"retrievedAt":"2026-10-20")"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"source":{"name":"Fixture"})"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"source":{"url":"https://www.luxriot.com/device/"})"),
+       "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"source":{"totalBrands":1})"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"source":{"completedBrands":1})"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"source":{"totalModels":1})"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"source":{"fullSourceCoverage":true})"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"source":{"failedBrands":[{"url":"u","error":"e"}]})"),
+       "invalid omitted catalog provenance or counts"},
+      {omittedMarker(R"(,"schemaVersion":0)"), "invalid catalog schema"},
+
+      {catalogOf(research(), R"(,"distribution":{"kind":"full"})"), "invalid or unexpectedly empty catalog"},
+      {catalogOf(research(), R"(,"distribution":{"kind":"Omitted"})"), "invalid or unexpectedly empty catalog"},
+      {catalogOf(research(), R"(,"distribution":null)"), ""},
+      {catalogOf(""), "invalid or unexpectedly empty catalog"},
+      {catalogOf("", R"(,"models":null)"), "invalid or unexpectedly empty catalog"},
+      {R"({"schemaVersion":1})", "invalid or unexpectedly empty catalog"},
+
+      // Record rules, in their order.
+      {catalogOf(research() + "," + research(R"(,"model":"CX 2")")), R"(invalid reference record "r1")"},
+      {catalogOf(research(R"(,"id":"")")), R"(invalid reference record "")"},
+      {catalogOf(research(R"(,"id":"a\"b\\c\n","brand":"")")), R"(invalid reference record "a\"b\\c\n")"},
+      {catalogOf(research(R"(,"model":"")")), R"(invalid reference record "r1")"},
+      {catalogOf(research(R"(,"testedInLumaKor":true)")), R"(invalid reference record "r1")"},
+      {catalogOf(research(R"(,"lifecycle":"discontinued")")), R"(invalid reference record "r1")"},
+      {catalogOf(research(R"(,"lifecycle":"discontinued","sourceKind":"vendor")")), R"(invalid reference record "r1")"},
+      {catalogOf(research(R"(,"sourceKind":"vendor","sourceUrl":"")")), R"(invalid source kind for "r1")"},
+      {catalogOf(research(R"(,"sourceKind":"Manufacturer")")), R"(invalid source kind for "r1")"},
+      {catalogOf(research(R"(,"sourceKind":"luxriot")")), ""},
+
+      // Research-source addresses.
+      {catalogOf(research(R"(,"sourceUrl":"HTTPS://www.luxriot.com/device/x")")), ""},
+      {catalogOf(research(R"(,"sourceUrl":"https://www.luxriot.com/device/x#")")), ""},
+      {catalogOf(research(R"(,"sourceUrl":"https://www.luxriot.com:443/device/x")")),
+       R"(invalid reference source URL for "r1")"},
+      {catalogOf(research(R"(,"sourceUrl":"https://www.luxriot.com/device/x?")")),
+       R"(invalid reference source URL for "r1")"},
+      {catalogOf(research(R"(,"sourceUrl":"https://www.luxriot.com/device/x#top")")),
+       R"(invalid reference source URL for "r1")"},
+      {catalogOf(research(R"(,"sourceUrl":"https://me@www.luxriot.com/device/x")")),
+       R"(invalid reference source URL for "r1")"},
+      {catalogOf(research(R"(,"sourceUrl":"https://www.luxriot.com/devices/x")")),
+       R"(invalid reference source URL for "r1")"},
+      {catalogOf(research(R"(,"sourceUrl":"https://www.axis.com/products/x")")),
+       R"(invalid reference source URL for "r1")"},
+
+      // Manufacturer records must carry evidence of their own page.
+      {catalogOf(manufacturer()), ""},
+      {catalogOf(manufacturer(R"(,"manufacturerEvidence":null)")), R"(invalid reference source URL for "m1")"},
+      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"brand":"Brightfield Systems"})")),
+       R"(invalid reference source URL for "m1")"},
+      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"model":"BF-410 PTZ"})")),
+       R"(invalid reference source URL for "m1")"},
+      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"sourceUrl":"https://www.axis.com/products/bf-410"})")),
+       R"(invalid reference source URL for "m1")"},
+      {catalogOf(manufacturer(R"(,"sourceUrl":"https://www.luxriot.com/device/bf-410")")),
+       R"(invalid reference source URL for "m1")"},
+      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"checkedAt":""})")),
+       R"(invalid manufacturer evidence for "m1")"},
+
+      // Evidence, with any source kind.
+      {catalogOf(research(evidence())), ""},
+      {catalogOf(research(evidence(",\"note\":\"" + note2000 + "\""))), ""},
+      {catalogOf(research(evidence(",\"note\":\"" + note2000 + "n\""))), R"(invalid manufacturer evidence for "r1")"},
+      {catalogOf(research(evidence(R"(,"lifecycle":"hardware-support-ended")"))), ""},
+      {catalogOf(research(evidence(R"(,"lifecycle":"os-support-ended")"))), ""},
+      {catalogOf(research(evidence(R"(,"lifecycle":"unknown")"))), ""},
+      {catalogOf(research(evidence(R"(,"lifecycle":"retired")"))), R"(invalid manufacturer evidence for "r1")"},
+      {catalogOf(research(evidence(R"(,"brand":"")"))), R"(invalid manufacturer evidence for "r1")"},
+      {catalogOf(research(evidence(R"(,"model":"CX Pro 2")"))), R"(invalid manufacturer evidence for "r1")"},
+      {catalogOf(research(evidence(R"(,"checkedAt":"")"))), R"(invalid manufacturer evidence for "r1")"},
+      {catalogOf(research(evidence(R"(,"sourceUrl":"https://www.luxriot.com/device/cx-pro")"))),
+       R"(invalid manufacturer evidence for "r1")"},
+  };
+  CatalogFiles files;
+  for (const auto& c : cases) {
+    auto catalog = files.load(c.text);
+    EXPECT_EQ(catalog.ok() ? "" : catalog.error().message(), c.error) << c.text;
+  }
+}
+
+TEST(CatalogLoader, SizeLimitIsCheckedBeforeReading) {
+  CatalogFiles files;
+  std::string path = files.write(catalogOf(research()));
+  struct Case {
+    off_t size;
+    const char* error;
+  };
+  // The zero bytes that extend the file are read as data after the object.
+  const Case cases[] = {
+      {67108864, "invalid trailing catalog data"},
+      {67108865, "reference catalog exceeds 64 MiB"},
+  };
+  for (const auto& c : cases) {
+    int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, c.size), 0);
+    ::close(fd);
+    auto catalog = loadCameraCatalog(path);
+    ASSERT_FALSE(catalog.ok());
+    EXPECT_EQ(catalog.error().message(), c.error) << c.size;
+  }
+}
+
+TEST(CatalogLoader, PassesOnThePlatformErrorForAMissingFile) {
+  CatalogFiles files;
+  std::string path = files.write("") + ".missing";
+  auto catalog = loadCameraCatalog(path);
+  ASSERT_FALSE(catalog.ok());
+  EXPECT_EQ(catalog.error().message(), "open " + path + ": No such file or directory");
+}
+
+TEST(CatalogLoader, SortsByLoweredBrandThenLoweredModelThenId) {
+  auto record = [](std::string_view id, std::string_view brand, std::string_view model) {
+    return research(R"(,"id":")" + std::string(id) + R"(","brand":")" + std::string(brand) + R"(","model":")" +
+                    std::string(model) + "\"");
+  };
+  CatalogFiles files;
+  auto catalog = files.load(catalogOf(record("d", "Dahlia", "A1") + "," + record("c2", "brisk", "M10") + "," +
+                                      record("c1", "brisk", "m2") + "," + record("b", "Axis", "M1") + "," +
+                                      record("z", "brisk", "M10") + "," + record("a", "brisk", "M10")));
+  ASSERT_TRUE(catalog.ok()) << catalog.error().message();
+  std::vector<std::string> ids;
+  std::vector<std::string> keys;
+  for (const auto& model : catalog.value()->models) {
+    ids.push_back(model.id);
+    keys.push_back(model.searchKey);
+  }
+  // The brand decides before the model; lowered, "m10" sorts before "m2"
+  // bytewise; equal brand and model go by id.
+  EXPECT_EQ(ids, (std::vector<std::string>{"b", "a", "c2", "z", "c1", "d"}));
+  EXPECT_EQ(keys.front(), "axis m1");
+}
+
+TEST(CatalogLoader, LoadsTheShippedCatalogs) {
+  auto omitted = testing::loadShippedCatalog("catalog.json");
+  ASSERT_NE(omitted, nullptr);
+  EXPECT_TRUE(omitted->intentionallyOmitted());
+  EXPECT_TRUE(omitted->models.empty());
+
+  auto sample = testing::loadShippedCatalog("reference-sample.json");
+  ASSERT_NE(sample, nullptr);
+  EXPECT_FALSE(sample->intentionallyOmitted());
+  EXPECT_EQ(sample->models.size(), 14u);
+}
+
+TEST(SourceAddresses, AcceptOnlyPagesOfTheirAllowlistedSites) {
+  struct Case {
+    const char* url;
+    bool manufacturer;  // validManufacturerURL
+    bool research;      // validResearchSourceURL
+  };
+  const Case cases[] = {
+      {"https://www.axis.com/products/p1", true, false},
+      {"https://www.hanwhavision.com/global/products/product-details/x", true, false},
+      {"https://support.hanwhavision.com/x", true, false},
+      {"https://support.hanwhavision.com/", true, false},
+      {"https://support.hanwhavision.com", false, false},
+      {"https://us.hikvision.com/sites/default/files/x.pdf", true, false},
+      {"https://www.hikvision.com/en/products/x", true, false},
+      {"https://www.hikvision.com/sites/default/files/x.pdf", false, false},
+      {"https://www.dahuasecurity.com/products/x", true, false},
+      {"https://reolink.com/product/x", true, false},
+      {"https://www.tp-link.com/en/business-networking/vigi-network-camera/x", true, false},
+      {"https://www.luxriot.com/device/x", false, true},
+      {"HtTpS://www.axis.com/products/p1", true, false},
+      {"HTTPS://www.luxriot.com/device/x", false, true},
+      {"https://www.axis.com/products/p1#", true, false},
+      {"https://www.luxriot.com/device/x#", false, true},
+      {"https://www.axis.com/%70roducts/p1", true, false},
+      {"https://www.axis.com/products/p1#specs", false, false},
+      {"https://www.luxriot.com/device/x#top", false, false},
+      {"https://www.axis.com/products/p1?", false, false},
+      {"https://www.luxriot.com/device/x?", false, false},
+      {"https://www.axis.com/products/p1?a=1", false, false},
+      {"https://www.luxriot.com/device/x?id=1", false, false},
+      {"https://www.axis.com/products/p1\t", false, false},
+      {"https://www.axis.com/products\\p1", false, false},
+      {"https://www.axis.com/products/p1\n", false, false},
+      {"https://www.axis.com/products/p1\r", false, false},
+      {"https://WWW.AXIS.COM/products/p1", false, false},
+      {"https://Www.luxriot.com/device/x", false, false},
+      {"https://www.axis.com:443/products/p1", false, false},
+      {"https://www.luxriot.com:443/device/x", false, false},
+      {"https://me@www.axis.com/products/p1", false, false},
+      {"https://@www.luxriot.com/device/x", false, false},
+      {"https://www.axis.com/product/p1", false, false},
+      {"https://www.luxriot.com/device", false, false},
+      {"https://www.luxriot.com/devices/x", false, false},
+      {"http://www.axis.com/products/p1", false, false},
+      {"http://www.luxriot.com/device/x", false, false},
+      {"https:www.axis.com/products/p1", false, false},
+      {"//www.axis.com/products/p1", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(validManufacturerURL(c.url), c.manufacturer) << c.url;
+    EXPECT_EQ(validResearchSourceURL(c.url), c.research) << c.url;
+  }
+}
+
+TEST(QuoteText, EscapesWhatDoesNotPrint) {
+  struct Case {
+    std::string text;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"", R"("")"},
+      {"cam-1 Север", R"("cam-1 Север")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+      {std::string("\x00\x1b\x7f", 3), R"("\x00\x1b\x7f")"},
+      {"\xff\x80", R"("\xff\x80")"},
+      {"\xC2\xA0\xE2\x80\x8B", R"("\u00a0\u200b")"},
+      {"\xF3\xA0\x80\x81", R"("\U000e0001")"},
+      {"\xEF\xBF\xBD", "\"\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quoteText(c.text), c.quoted) << c.quoted;
+}
+
+}  // namespace
+}  // namespace lumakor
