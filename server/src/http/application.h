@@ -4,6 +4,7 @@
 #include <string>
 
 #include "http/message.h"
+#include "http/service.h"
 
 namespace lumakor {
 
@@ -32,8 +33,9 @@ class application {
   std::string webDir;
   std::shared_ptr<const CameraCatalog> catalog;
 
-  // handler returns the request guard with the route table behind it.
-  [[nodiscard]] http::Handler handler() const;
+  // handler returns the request guard with the route table behind it, bound
+  // to this application, which must outlive it.
+  [[nodiscard]] http::Service handler() const;
 
   http::Response auditList(const http::Request& request) const;
 

@@ -1,0 +1,61 @@
+#pragma once
+
+// The route table: method-and-path patterns with one-segment wildcards
+// (`{id}`), redirects of non-canonical paths, and a catch-all for every
+// request that no route takes.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/message.h"
+
+namespace lumakor::http {
+
+// Route binds one method and path pattern to its handler. A pattern is made
+// of "/"-separated literal segments and `{name}` wildcards, each matching
+// exactly one non-empty segment.
+struct Route {
+  std::string method;
+  std::string pattern;
+  Handler handler;
+  // mayBlock marks handlers that wait on the repository lock, a disk flush or
+  // a large download, so the server runs them away from its I/O threads.
+  bool mayBlock = false;
+};
+
+// canonicalPath returns the canonical form of a request path (still
+// percent-encoded) when `path` is not in it: repeated slashes collapsed and
+// "." and ".." segments (also when percent-encoded) resolved, a trailing
+// slash kept. It returns nothing for a path that is already canonical.
+std::optional<std::string> canonicalPath(std::string_view path);
+
+// validRequestTarget is true for an origin-form request target ("/" then a
+// path and an optional query) whose path has only well-formed percent escapes.
+bool validRequestTarget(std::string_view target);
+
+// Router finds the route of a request.
+class Router {
+ public:
+  explicit Router(std::vector<Route> routes);
+
+  // match returns the route whose method and pattern fit the request, and
+  // fills request.pathValues with its wildcards, percent-decoded. Literal
+  // segments are compared after decoding too. It returns nullptr when no
+  // route fits both the method and the path.
+  const Route* match(Request& request) const;
+
+ private:
+  struct Segment {
+    std::string text;  // the literal, or the wildcard's name
+    bool wildcard = false;
+  };
+  struct CompiledRoute {
+    Route route;
+    std::vector<Segment> segments;
+  };
+  std::vector<CompiledRoute> routes_;
+};
+
+}  // namespace lumakor::http

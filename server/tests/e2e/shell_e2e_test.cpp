@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "../temp_dir.h"
+#include "demo_process.h"
+
+namespace lumakor::e2e {
+namespace {
+
+using lumakor::testing::readFile;
+using lumakor::testing::TempDir;
+using lumakor::testing::writeFile;
+
+// Options that keep a run inside `dir`: the state file in a directory that
+// does not exist yet, and no catalog and no web interface.
+std::vector<std::string> optionsIn(const TempDir& dir) {
+  return {"-data", dir.file("state/demo-state.json"), "-catalog", dir.file("no-catalog.json"), "-web-dir",
+          dir.file("no-web")};
+}
+
+std::string body(const std::string& answer) {
+  std::size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+TEST(ProcessEntry, FirstStartSeedsAndASecondStartReadsTheFile) {
+  TempDir dir;
+  std::string statePath = dir.file("state/demo-state.json");
+  {
+    DemoProcess first(optionsIn(dir));
+    ASSERT_TRUE(first.waitForLog(kStartupLine)) << first.log();
+    // Every line starts with the local date and time; the catalog failure
+    // comes before the start-up line.
+    const std::regex lines(
+        "(\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2} Reference catalog unavailable: [^\n]+\n)"
+        "\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2} lumaKor demo API: http://127\\.0\\.0\\.1:8090 \xC2\xB7 fictional "
+        "data \xC2\xB7 no live video, inference, or authentication\n");
+    EXPECT_TRUE(std::regex_match(first.log(), lines)) << first.log();
+    EXPECT_NE(readFile(statePath).find("\"mode\": \"demo\""), std::string::npos);
+    first.signal(SIGINT);
+    EXPECT_EQ(first.waitForExit(), 0);
+  }
+
+  // Mark the file; a second start must serve it as it is, not seed anew.
+  std::string state = readFile(statePath);
+  std::size_t mark = state.find("fictional_data_only");
+  ASSERT_NE(mark, std::string::npos);
+  state.replace(mark, std::string("fictional_data_only").size(), "edited_between_runs");
+  writeFile(statePath, state);
+  DemoProcess second(optionsIn(dir));
+  ASSERT_TRUE(second.waitForLog(kStartupLine)) << second.log();
+  EXPECT_NE(body(get("/api/v1/audit")).find("edited_between_runs"), std::string::npos);
+  EXPECT_EQ(readFile(statePath), state);
+  second.signal(SIGTERM);
+  EXPECT_EQ(second.waitForExit(), 0);
+}
+
+TEST(ProcessEntry, ExitStatuses) {
+  TempDir dir;
+  writeFile(dir.file("v2.json"), R"({"version": 2, "mode": "demo"})");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string log;  // the whole of standard error, after any time prefix
+  };
+  const std::string usage = "Usage of lumakor-demo:\n  -catalog string\n";
+  const Case cases[] = {
+      {{"-h"}, 0, usage},
+      {{"--help", "-bogus"}, 0, usage},
+      {{"-bogus"}, 2, "unknown option: -bogus\n" + usage},
+      {{"-data"}, 2, "option needs a value: -data\n" + usage},
+      {{"-data", dir.file("v2.json")}, 1, "unsupported repository version or mode\n"},
+  };
+  for (const auto& c : cases) {
+    DemoProcess process(c.arguments);
+    EXPECT_EQ(process.waitForExit(), c.status) << c.arguments[0];
+    std::string log = process.log();
+    if (c.status == 1) log = log.substr(std::min<std::size_t>(log.size(), 20));  // "2026/10/24 14:32:00 "
+    EXPECT_EQ(log.substr(0, c.log.size()), c.log) << process.log();
+  }
+  EXPECT_EQ(readFile(dir.file("v2.json")), R"({"version": 2, "mode": "demo"})");
+}
+
+TEST(ProcessEntry, ASecondInstanceLogsTheStartupLineThenFails) {
+  TempDir dir;
+  DemoProcess first(optionsIn(dir));
+  ASSERT_TRUE(first.waitForLog(kStartupLine)) << first.log();
+  ASSERT_EQ(body(get("/api/v1/health")).substr(0, 18), "{\"authentication\":");  // the first one listens
+  TempDir other;
+  DemoProcess second(optionsIn(other));
+  EXPECT_EQ(second.waitForExit(), 1);
+  std::string log = second.log();
+  std::size_t startup = log.find(kStartupLine);
+  ASSERT_NE(startup, std::string::npos) << log;
+  EXPECT_NE(log.find(" listen 127.0.0.1:8090: Address already in use\n", startup), std::string::npos) << log;
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.waitForExit(), 0);
+}
+
+// One server for the serving tests.
+class Serving : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    server_ = new DemoProcess(optionsIn(*dir_));
+    ASSERT_TRUE(server_->waitForLog(kStartupLine)) << server_->log();
+  }
+  static void TearDownTestSuite() {
+    server_->signal(SIGINT);
+    EXPECT_EQ(server_->waitForExit(), 0);
+    delete server_;
+    delete dir_;
+  }
+  static TempDir* dir_;
+  static DemoProcess* server_;
+};
+TempDir* Serving::dir_ = nullptr;
+DemoProcess* Serving::server_ = nullptr;
+
+TEST_F(Serving, HealthAnswersWithTheGuardHeaders) {
+  std::string answer = get("/api/v1/health");
+  EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 200 OK");
+  for (const char* header :
+       {"\r\nContent-Type: application/json; charset=utf-8\r\n", "\r\nX-Content-Type-Options: nosniff\r\n",
+        "\r\nCache-Control: no-store\r\n", "\r\nReferrer-Policy: no-referrer\r\n",
+        "\r\nContent-Security-Policy: default-src 'none'; frame-ancestors 'none'\r\n", "\r\nVary: Origin\r\n"}) {
+    EXPECT_NE(answer.find(header), std::string::npos) << header;
+  }
+  EXPECT_EQ(body(answer),
+            "{\"authentication\":\"not_implemented\",\"bind\":\"127.0.0.1\",\"faceInference\":\"disabled\","
+            "\"mode\":\"demo\",\"recording\":false,\"status\":\"ok\",\"version\":\"0.1.0\"}\n");
+}
+
+TEST_F(Serving, HalfARequestDoesNotHoldUpOtherClients) {
+  Client slow;
+  ASSERT_TRUE(slow.connected());
+  slow.send("POST /api/v1/people HTTP/1.1\r\nHost: 127.0.0.1:8090\r\nContent-Le");
+  Client other;
+  other.send("GET /api/v1/health HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n\r\n");
+  // Well inside the slow client's header timeout.
+  std::string answer = other.readAnswer(3s);
+  EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
+  // Kept alive: a second request on the same connection.
+  other.send("GET /api/v1/health HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n\r\n");
+  EXPECT_EQ(other.readAnswer(3s).substr(0, 15), "HTTP/1.1 200 OK");
+}
+
+TEST_F(Serving, AnOversizedHeaderBlockIsRefusedAndClosed) {
+  Client client;
+  client.send("GET /api/v1/health HTTP/1.1\r\nHost: 127.0.0.1:8090\r\nX-Padding: " + std::string(17000, 'a') +
+              "\r\n\r\n");
+  std::string answer = client.readAnswer();
+  EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 431 Request Header Fields Too Large");
+  EXPECT_EQ(body(answer), "431 Request Header Fields Too Large");
+  EXPECT_TRUE(client.closedByServer());
+}
+
+TEST_F(Serving, AMalformedRequestIsRefusedAndClosed) {
+  Client client;
+  client.send("GET /a%zz HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n\r\n");
+  std::string answer = client.readAnswer();
+  EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 400 Bad Request");
+  EXPECT_EQ(body(answer), "400 Bad Request");
+  EXPECT_TRUE(client.closedByServer());
+}
+
+}  // namespace
+}  // namespace lumakor::e2e
