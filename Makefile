@@ -13,10 +13,11 @@ PACKAGES := g++ make cmake pkg-config \
 	libicu-dev libcctz-dev tzdata libgtest-dev libgmock-dev libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
 
+# ARGS passes options to the server: make run ARGS="-data /tmp/state.json"
 .PHONY: run test test-sanitize build build-sanitize deps lint clean
 
 run: build
-	cd server && exec ./build/lumakor-demo
+	cd server && exec ./build/lumakor-demo $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
