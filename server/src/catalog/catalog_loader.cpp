@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <span>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -155,7 +156,7 @@ void sortModels(List<CameraReference>& models) {
     [[nodiscard]] std::string_view model() const { return std::string_view(searchKey).substr(brandLength + 1); }
   };
   // The loader holds the only reference to the list, so this does not copy it.
-  std::vector<CameraReference>& items = models.mutableItems();
+  std::span<CameraReference> items(models.begin(), models.size());
   std::vector<SortKey> keys;
   keys.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
