@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_query.h"
 #include "catalog/quote.h"
 #include "json/reader.h"
 #include "text/text.h"
@@ -214,6 +215,7 @@ Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string
 
   if (catalog->intentionallyOmitted()) {
     if (auto marker = checkOmittedMarker(*catalog); !marker.ok()) return marker.error();
+    catalog->facets = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog->models));
     return std::shared_ptr<const CameraCatalog>(std::move(catalog));
   }
   if (catalog->distribution || catalog->models.empty()) return Error::invalidInput(std::string(kEmptyCatalog));
@@ -226,6 +228,7 @@ Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string
     seenIds.insert(model.id);
   }
   sortModels(catalog->models);
+  catalog->facets = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog->models));
   return std::shared_ptr<const CameraCatalog>(std::move(catalog));
 }
 
