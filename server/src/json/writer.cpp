@@ -85,9 +85,11 @@ void appendString(std::string& out, std::string_view text) {
   std::size_t runStart = 0;
   std::size_t i = 0;
   while (i < n) {
-    i = firstAttention(s, i, n);
-    if (i == n) break;
     unsigned char c = s[i];
+    if (!kNeedsAttention[c]) {
+      i = firstAttention(s, i + 1, n);  // a run of plain ASCII
+      continue;
+    }
     if (c >= 0x80) {
       // Two-byte sequences (Cyrillic, the middle dot) are the common case.
       if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
