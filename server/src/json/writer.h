@@ -41,7 +41,7 @@ void appendInteger(std::string& out, std::int64_t value);
 class TextReuse {
  public:
   // Lists shorter than this are written anew every time.
-  static constexpr std::size_t kMinElements = 256;
+  static constexpr std::size_t kMinElements = 64;
 
   struct Entry {
     std::shared_ptr<const void> storage;
