@@ -12,9 +12,12 @@ PACKAGES := g++ make cmake pkg-config \
 	libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev \
 	libicu-dev libcctz-dev tzdata libgtest-dev libgmock-dev libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
+# What the benchmarks need besides the build: the load generator, nginx as the
+# yardstick of the HTTP load, simdjson as the yardstick of the catalog load.
+BENCH_PACKAGES := wrk nginx curl libsimdjson-dev
 
 # ARGS passes options to the server: make run ARGS="-data /tmp/state.json"
-.PHONY: run test test-sanitize build build-sanitize deps lint clean
+.PHONY: run test test-sanitize build build-sanitize deps lint clean bench
 
 run: build
 	cd server && exec ./build/lumakor-demo $(ARGS)
@@ -33,6 +36,14 @@ build: deps
 build-sanitize: deps
 	cmake -S server -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_SANITIZE=ON >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# bench installs what the benchmarks need, builds, runs every benchmark and
+# prints one table of the goals. It takes several minutes.
+bench: deps
+	@$(call install_missing,$(BENCH_PACKAGES))
+	cmake -S server -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	server/bench/run.sh
 
 # deps installs the packages that are not installed yet, and nothing else.
 deps:

@@ -61,6 +61,9 @@ TEST(JsonWriter, StringsAreHtmlSafeAndRepairInvalidUtf8) {
       {"cut\xD0", R"("cut\ufffd")"},
       {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
       {"\x7f", "\"\x7f\""},
+      {"long plain ascii text with an escape at the end<", R"("long plain ascii text with an escape at the end\u003c")"},
+      {"eight ch\"eight ch&", R"("eight ch\"eight ch\u0026")"},
+      {"ascii run then Север and \xE2\x80\xA8 a\x1f", R"("ascii run then Север and \u2028 a\u001f")"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -265,6 +268,38 @@ TEST(JsonRoundTrip, StateReadsBackEqual) {
     EXPECT_TRUE(back.people.isNull());
     EXPECT_FALSE(back.events.isNull());
   }
+}
+
+// Writing through TextReuse gives exactly the text of a fresh write, whether
+// a long list grew in place, had an element changed, or was replaced.
+TEST(JsonWriter, ReusedTextEqualsAFreshWrite) {
+  State state;
+  state.version = 1;
+  for (std::size_t i = 0; i < 2 * json::TextReuse::kMinElements; ++i) {
+    state.audit.push_back(AuditEntry{.id = "audit-" + std::to_string(i), .action = "event.review"});
+    state.people.push_back(Person{.id = "person-" + std::to_string(i), .name = "Имя <" + std::to_string(i) + ">"});
+  }
+  json::TextReuse reuse;
+  auto check = [&](const State& written, const char* step) {
+    std::string reused;
+    json::appendIndentedJson(reused, written, reuse);
+    EXPECT_EQ(reused, json::toIndentedJson(written)) << step;
+  };
+  check(state, "first write");
+
+  State grown = state;
+  grown.audit.push_back(AuditEntry{.id = "audit-new", .after = "confirmed"});
+  check(grown, "an appended entry");
+
+  State changed = grown;
+  changed.people[3].name = "Другое имя";
+  changed.audit.push_back(AuditEntry{.id = "audit-newer"});
+  check(changed, "a changed element");
+  check(state, "the older state again");
+
+  State shortened = changed;
+  shortened.audit.erase(shortened.audit.begin(), shortened.audit.begin() + 10);
+  check(shortened, "a shortened list");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(MotionDecision, ReasonsInTheirOrder) {
     MotionDecision d = motionDecision(settings, c.sample);
     EXPECT_EQ(d.reason, c.reason) << c.label;
     EXPECT_EQ(d.wouldRecord, c.wouldRecord) << c.label;
-    EXPECT_EQ(d.matchedZones.items(), c.matched) << c.label;
+    EXPECT_EQ(std::vector<std::string>(d.matchedZones.begin(), d.matchedZones.end()), c.matched) << c.label;
     EXPECT_FALSE(d.matchedZones.isNull()) << c.label;
     EXPECT_FALSE(d.recording) << c.label;
   }

@@ -124,7 +124,7 @@ TEST(EvaluateScenario, DispositionsReasonsAndActionStatuses) {
     List<ScenarioEvent> events(c.events);
     ScenarioRun run = evaluateScenario(s, events, c.cursor ? &*c.cursor : nullptr);
     EXPECT_EQ(run.disposition, c.disposition) << c.what;
-    EXPECT_EQ(run.reasons.items(), c.reasons) << c.what;
+    EXPECT_EQ(std::vector<std::string>(run.reasons.begin(), run.reasons.end()), c.reasons) << c.what;
     ASSERT_EQ(run.actions.size(), 2u) << c.what;
     EXPECT_EQ(run.actions[0], (ScenarioPlannedAction{"action-1", "alarm", "control-room", c.status})) << c.what;
     EXPECT_EQ(run.actions[1], (ScenarioPlannedAction{"action-2", "push", "ops-mobile", c.status})) << c.what;

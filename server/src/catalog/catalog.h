@@ -134,6 +134,8 @@ struct CameraReference {
   }
 };
 
+struct CatalogFacets;
+
 // CameraCatalog is the whole catalog file. After loading, its models are
 // sorted by brand, model and id, and nothing in it changes.
 struct CameraCatalog {
@@ -142,6 +144,10 @@ struct CameraCatalog {
   CatalogSource source;
   List<CameraReference> models;
   std::optional<CatalogDistribution> distribution;
+
+  // facets are what every query reports of the whole catalog, whatever its
+  // filter; the loader counts them once. They are not part of the file.
+  std::shared_ptr<const CatalogFacets> facets;
 
   // intentionallyOmitted is true for a catalog shipped without models
   // because redistributing the research catalog is not cleared.

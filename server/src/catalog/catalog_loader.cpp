@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <span>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_query.h"
 #include "catalog/quote.h"
 #include "json/reader.h"
 #include "text/text.h"
@@ -155,7 +157,7 @@ void sortModels(List<CameraReference>& models) {
     [[nodiscard]] std::string_view model() const { return std::string_view(searchKey).substr(brandLength + 1); }
   };
   // The loader holds the only reference to the list, so this does not copy it.
-  std::vector<CameraReference>& items = models.mutableItems();
+  std::span<CameraReference> items(models.begin(), models.size());
   std::vector<SortKey> keys;
   keys.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -213,6 +215,7 @@ Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string
 
   if (catalog->intentionallyOmitted()) {
     if (auto marker = checkOmittedMarker(*catalog); !marker.ok()) return marker.error();
+    catalog->facets = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog->models));
     return std::shared_ptr<const CameraCatalog>(std::move(catalog));
   }
   if (catalog->distribution || catalog->models.empty()) return Error::invalidInput(std::string(kEmptyCatalog));
@@ -225,6 +228,7 @@ Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string
     seenIds.insert(model.id);
   }
   sortModels(catalog->models);
+  catalog->facets = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog->models));
   return std::shared_ptr<const CameraCatalog>(std::move(catalog));
 }
 

@@ -97,6 +97,23 @@ bool catalogFilter::matches(const CameraReference& model) const {
   return true;
 }
 
+CatalogFacets countCatalogFacets(const List<CameraReference>& models) {
+  FacetCounter brands;
+  FacetCounter deviceTypes;
+  FacetCounter codecs;
+  CatalogFacets facets;
+  for (const auto& model : models) {
+    brands.add(model.brand);
+    deviceTypes.add(model.reportedDeviceType);
+    if (model.reportedCodecs) forEachCodec(*model.reportedCodecs, [&](std::string_view codec) { codecs.add(codec); });
+    if (model.manufacturerEvidence) ++facets.manufacturerEvidenceModels;
+  }
+  facets.brands = catalogFacets(brands.counts());
+  facets.codecs = catalogFacets(codecs.counts());
+  facets.deviceTypes = catalogFacets(deviceTypes.counts());
+  return facets;
+}
+
 std::vector<FacetEntry> catalogFacets(const FacetCounts& counts) {
   struct Keyed {
     std::string lowered;

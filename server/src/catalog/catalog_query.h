@@ -71,6 +71,19 @@ class FacetCounter {
   std::int64_t* last_ = nullptr;
 };
 
+// CatalogFacets is what the query route reports of all models of the
+// catalog, whatever the filter: the facet lists and the number of models
+// with manufacturer evidence.
+struct CatalogFacets {
+  std::vector<FacetEntry> brands;
+  std::vector<FacetEntry> codecs;
+  std::vector<FacetEntry> deviceTypes;
+  std::int64_t manufacturerEvidenceModels = 0;
+};
+
+// countCatalogFacets counts the facets of `models`.
+CatalogFacets countCatalogFacets(const List<CameraReference>& models);
+
 // catalogFacets lists the counted names sorted by their lowered text,
 // bytewise; names equal once lowered stay apart.
 std::vector<FacetEntry> catalogFacets(const FacetCounts& counts);

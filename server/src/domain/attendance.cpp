@@ -211,7 +211,7 @@ Attendance attendanceForSite(const State& state, std::string_view date, std::str
   std::vector<std::vector<const TimedEvent*>> groups(groupOf.size());
   for (const TimedEvent& t : timed) groups[groupOf.at(t.event->personId)].push_back(&t);
 
-  auto& rows = report.rows.mutableItems();
+  auto& rows = report.rows;
   for (const Person& person : state.people) {
     auto group = groupOf.find(person.id);
     if (group == groupOf.end()) continue;

@@ -50,12 +50,12 @@ bool EventCameras::valid(const Event& event) const {
 Traffic trafficFor(const State& state, std::string_view date) {
   Traffic report;
   report.date = std::string(date);
-  auto& hourly = report.hourly.mutableItems();
+  auto& hourly = report.hourly;
   hourly.reserve(kHoursPerDay);
   for (int h = 0; h < kHoursPerDay; ++h) hourly.push_back({hourLabel(h), 0, 0});
 
   // Two sites with one id both get a row; the later one takes the counts.
-  auto& bySite = report.bySite.mutableItems();
+  auto& bySite = report.bySite;
   std::unordered_map<std::string_view, std::size_t> siteRow;
   for (const Site& site : state.sites) {
     siteRow[site.id] = bySite.size();

@@ -140,38 +140,36 @@ http::Response application::deviceCatalog(const http::Request& request) const {
   auto filter = readCatalogFilter(request);
   if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
 
-  // One pass over the whole catalog: the counts ignore the filter, and only
-  // the matches on the requested page are copied.
+  // The facets ignore the filter: the loader counted them. Only the matches
+  // on the requested page are copied.
+  CatalogFacets counted;
+  const CatalogFacets* facets = catalog->facets.get();
+  if (facets == nullptr) {  // a catalog that did not come from the loader
+    counted = countCatalogFacets(catalog->models);
+    facets = &counted;
+  }
   const catalogFilter& wanted = filter.value();
-  FacetCounter brands;
-  FacetCounter deviceTypes;
-  FacetCounter codecs;
-  std::int64_t evidenceModels = 0;
   std::int64_t matches = 0;
   CatalogAnswer answer;
   const auto& models = catalog->models.items();
   for (const auto& model : models) {
-    brands.add(model.brand);
-    deviceTypes.add(model.reportedDeviceType);
-    if (model.reportedCodecs) forEachCodec(*model.reportedCodecs, [&](std::string_view codec) { codecs.add(codec); });
-    if (model.manufacturerEvidence) ++evidenceModels;
     if (!wanted.matches(model)) continue;
     if (matches >= wanted.offset && matches - wanted.offset < wanted.limit) answer.models.push_back(model);
     ++matches;
   }
 
-  answer.brands = catalogFacets(brands.counts());
-  answer.codecs = catalogFacets(codecs.counts());
-  answer.deviceTypes = catalogFacets(deviceTypes.counts());
+  answer.brands = facets->brands;
+  answer.codecs = facets->codecs;
+  answer.deviceTypes = facets->deviceTypes;
   answer.limit = wanted.limit;
-  answer.manufacturerEvidenceModels = evidenceModels;
+  answer.manufacturerEvidenceModels = facets->manufacturerEvidenceModels;
   answer.mode = catalog->intentionallyOmitted() ? "omitted" : "reference";
   answer.notice = catalog->intentionallyOmitted() ? kOmittedNotice : kReferenceNotice;
   // An offset past the last match is reported as the number of matches.
   answer.offset = std::min(wanted.offset, matches);
   answer.retrievedAt = catalog->retrievedAt;
   answer.source = catalog->source;
-  answer.totalBrands = static_cast<std::int64_t>(brands.counts().size());
+  answer.totalBrands = static_cast<std::int64_t>(facets->brands.size());
   answer.totalMatches = matches;
   answer.totalModels = static_cast<std::int64_t>(models.size());
   return http::respond(200, answer);

@@ -4,6 +4,7 @@
 
 #include "http/scenario_routes.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ http::Response application::listScenarios(const http::Request&) const {
   ScenarioListAnswer answer;
   answer.scenarios.assign(state->scenarios.begin(), state->scenarios.end());
   answer.archivedScenarios.assign(state->archivedScenarios.begin(), state->archivedScenarios.end());
-  const std::vector<ScenarioRun>& runs = state->scenarioRuns.items();
+  std::span<const ScenarioRun> runs = state->scenarioRuns.items();
   answer.runs.assign(runs.rbegin(), runs.rend());
   answer.templates = scenarioTemplates(state->cameras);
   return http::respond(200, answer);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace lumakor::json {
@@ -49,6 +50,31 @@ std::size_t utf8SequenceLength(const unsigned char* s, std::size_t available) {
   return 0;
 }
 
+// firstAttention returns the position of the first byte from `i` on that
+// needs attention, or `n`. It tests eight bytes at a time: most text is long
+// runs of plain ASCII.
+std::size_t firstAttention(const unsigned char* s, std::size_t i, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  // hasByte: some byte of `w` equals `b` (no false positives once bytes
+  // >= 0x80 are flagged on their own, as below).
+  auto hasByte = [](std::uint64_t w, unsigned char b) {
+    std::uint64_t x = w ^ (kOnes * b);
+    return (x - kOnes) & ~x & kHigh;
+  };
+  while (i + 8 <= n) {
+    std::uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    // Bytes below 0x20 or from 0x80 up, and the five special characters.
+    std::uint64_t flagged = ((w - kOnes * 0x20) | w) & kHigh;
+    flagged |= hasByte(w, '"') | hasByte(w, '\\') | hasByte(w, '<') | hasByte(w, '>') | hasByte(w, '&');
+    if (flagged != 0) break;
+    i += 8;
+  }
+  while (i < n && !kNeedsAttention[s[i]]) ++i;
+  return i;
+}
+
 }  // namespace
 
 void appendString(std::string& out, std::string_view text) {
@@ -61,10 +87,15 @@ void appendString(std::string& out, std::string_view text) {
   while (i < n) {
     unsigned char c = s[i];
     if (!kNeedsAttention[c]) {
-      ++i;
+      i = firstAttention(s, i + 1, n);  // a run of plain ASCII
       continue;
     }
     if (c >= 0x80) {
+      // Two-byte sequences (Cyrillic, the middle dot) are the common case.
+      if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+        i += 2;
+        continue;
+      }
       std::size_t length = utf8SequenceLength(s + i, n - i);
       bool lineSeparator = length == 3 && c == 0xE2 && s[i + 1] == 0x80 && (s[i + 2] == 0xA8 || s[i + 2] == 0xA9);
       if (length != 0 && !lineSeparator) {

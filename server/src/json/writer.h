@@ -8,6 +8,8 @@
 // Output is compact, or indented by two spaces per level for the state file.
 
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,44 @@ void appendString(std::string& out, std::string_view text);
 void appendDouble(std::string& out, double value);
 // appendInteger writes an integer in plain decimal.
 void appendInteger(std::string& out, std::int64_t value);
+
+// TextReuse carries the text of long lists from one write of a document to
+// the next, for a writer that rewrites the same, slowly changing document
+// (the state file). A list found again in the same storage, at the same
+// depth and with at least as many elements, reuses the text of the elements
+// written before and writes only the ones added since. Each entry holds the
+// list's storage, so those elements cannot change while it exists: any
+// change to them detaches the list into new storage, which is written anew.
+// Entries that a write did not meet are dropped after it.
+class TextReuse {
+ public:
+  // Lists shorter than this are written anew every time.
+  static constexpr std::size_t kMinElements = 64;
+
+  struct Entry {
+    std::shared_ptr<const void> storage;
+    int depth = 0;
+    std::size_t count = 0;  // elements the text covers
+    std::string text;       // from after the opening bracket to the end of the last element
+    bool met = false;
+  };
+
+  // find returns the entry for a list's storage and depth, or nullptr.
+  Entry* find(const void* storage, int depth) {
+    for (Entry& entry : entries_) {
+      if (entry.storage.get() == storage && entry.depth == depth) return &entry;
+    }
+    return nullptr;
+  }
+  Entry& add() { return entries_.emplace_back(); }
+  void beginWrite() {
+    for (Entry& entry : entries_) entry.met = false;
+  }
+  void endWrite() { std::erase_if(entries_, [](const Entry& entry) { return !entry.met; }); }
+
+ private:
+  std::list<Entry> entries_;  // a list: entries keep their place while nested lists add theirs
+};
 
 namespace detail {
 
@@ -51,7 +91,7 @@ bool isEmpty(const T& value) {
 class Writer {
  public:
   // indent < 0 writes compact JSON; otherwise `indent` spaces per level.
-  Writer(std::string& out, int indent) : out_(out), indent_(indent) {}
+  Writer(std::string& out, int indent, TextReuse* reuse = nullptr) : out_(out), indent_(indent), reuse_(reuse) {}
 
   template <class T>
   void value(const T& v) {
@@ -74,6 +114,8 @@ class Writer {
     } else if constexpr (IsList<T>::value) {
       if (v.isNull()) {
         out_ += "null";
+      } else if (reuse_ != nullptr && v.size() >= TextReuse::kMinElements) {
+        reusingArray(v);
       } else {
         array(v.items());
       }
@@ -107,6 +149,39 @@ class Writer {
     out_ += ']';
   }
 
+  // reusingArray writes a long list, taking the text of the elements that
+  // an earlier write of the same storage covered.
+  template <class L>
+  void reusingArray(const L& list) {
+    out_ += '[';
+    ++depth_;
+    std::shared_ptr<const void> storage = list.storage();
+    TextReuse::Entry* entry = reuse_->find(storage.get(), depth_);
+    std::size_t from = 0;
+    if (entry != nullptr && entry->count <= list.size()) {
+      out_ += entry->text;
+      from = entry->count;
+    } else {
+      if (entry == nullptr) entry = &reuse_->add();
+      entry->storage = std::move(storage);
+      entry->depth = depth_;
+      entry->count = 0;
+      entry->text.clear();
+    }
+    const std::size_t added = out_.size();
+    for (std::size_t i = from; i < list.size(); ++i) {
+      if (i > 0) out_ += ',';
+      newline();
+      value(list[i]);
+    }
+    entry->text.append(out_, added, std::string::npos);
+    entry->count = list.size();
+    entry->met = true;
+    --depth_;
+    newline();
+    out_ += ']';
+  }
+
   template <class T>
   void object(const T& record) {
     out_ += '{';
@@ -133,12 +208,22 @@ class Writer {
 
   void newline() {
     if (indent_ < 0) return;
-    out_ += '\n';
-    out_.append(static_cast<std::size_t>(depth_ * indent_), ' ');
+    // A line break and the indentation in one append while they fit the
+    // prepared text, which covers every level the state file reaches.
+    static constexpr std::string_view kBreak =
+        "\n                                                                ";
+    const auto width = static_cast<std::size_t>(depth_ * indent_);
+    if (width < kBreak.size()) {
+      out_.append(kBreak.data(), width + 1);
+    } else {
+      out_ += '\n';
+      out_.append(width, ' ');
+    }
   }
 
   std::string& out_;
   int indent_;
+  TextReuse* reuse_;
   int depth_ = 0;
 };
 
@@ -165,6 +250,15 @@ std::string toJson(const T& value) {
 template <class T>
 void appendIndentedJson(std::string& out, const T& value) {
   detail::Writer(out, 2).value(value);
+}
+
+// appendIndentedJson with `reuse` writes the same text, taking what it can
+// from the text of the previous write through `reuse` (see TextReuse).
+template <class T>
+void appendIndentedJson(std::string& out, const T& value, TextReuse& reuse) {
+  reuse.beginWrite();
+  detail::Writer(out, 2, &reuse).value(value);
+  reuse.endWrite();
 }
 
 // toIndentedJson returns `value` in the indented form of appendIndentedJson.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -22,89 +24,159 @@ namespace lumakor {
 // that copy proportional to the lists the change actually touches. Any
 // non-const access detaches the list from its copies first, so code that only
 // reads should hold a const List.
+//
+// Appending is the exception: a list that sees all of its shared storage
+// appends in place, behind the elements its copies see, as long as the
+// storage has room. So appending one audit entry to a long history neither
+// copies the history nor disturbs a reader of the previous state.
 template <class T>
 class List {
  public:
   using value_type = T;
-  using iterator = typename std::vector<T>::iterator;
-  using const_iterator = typename std::vector<T>::const_iterator;
+  using iterator = T*;
+  using const_iterator = const T*;
 
   List() = default;
-  List(std::initializer_list<T> items) : items_(std::make_shared<std::vector<T>>(items)) {}
-  explicit List(std::vector<T> items) : items_(std::make_shared<std::vector<T>>(std::move(items))) {}
+  List(std::initializer_list<T> items) : List(std::vector<T>(items)) {}
+  explicit List(std::vector<T> items)
+      : block_(std::make_shared<Block>(std::move(items))), size_(block_->items.size()) {}
 
   // emptyList returns a set list without elements, written `[]`.
   static List emptyList() { return List(std::vector<T>{}); }
 
-  [[nodiscard]] bool isNull() const { return items_ == nullptr; }
-  [[nodiscard]] std::size_t size() const { return items_ ? items_->size() : 0; }
-  [[nodiscard]] bool empty() const { return size() == 0; }
+  [[nodiscard]] bool isNull() const { return block_ == nullptr; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
 
-  const_iterator begin() const { return view().begin(); }
-  const_iterator end() const { return view().end(); }
-  iterator begin() { return mutableItems().begin(); }
-  iterator end() { return mutableItems().end(); }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + size_; }
+  iterator begin() { return owned().data(); }
+  iterator end() { return owned().data() + size_; }
 
-  const T& operator[](std::size_t i) const { return view()[i]; }
-  T& operator[](std::size_t i) { return mutableItems()[i]; }
-  const T& front() const { return view().front(); }
-  const T& back() const { return view().back(); }
-  T& front() { return mutableItems().front(); }
-  T& back() { return mutableItems().back(); }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+  T& operator[](std::size_t i) { return owned()[i]; }
+  const T& front() const { return data()[0]; }
+  const T& back() const { return data()[size_ - 1]; }
+  T& front() { return owned().front(); }
+  T& back() { return owned().back(); }
 
-  void push_back(T item) { mutableItems().push_back(std::move(item)); }
+  void push_back(T item) { emplace_back(std::move(item)); }
   template <class... Args>
   T& emplace_back(Args&&... args) {
-    return mutableItems().emplace_back(std::forward<Args>(args)...);
+    if (T* slot = appendShared(std::forward<Args>(args)...)) return *slot;
+    std::vector<T>& items = owned(true);
+    items.emplace_back(std::forward<Args>(args)...);
+    block_->used.store(items.size(), std::memory_order_relaxed);
+    ++size_;
+    return items.back();
   }
   iterator erase(const_iterator first, const_iterator last) {
     // Translate positions: the iterators may point into storage that detaching replaces.
-    auto from = first - view().begin();
-    auto to = last - view().begin();
-    auto& items = mutableItems();
-    return items.erase(items.begin() + from, items.begin() + to);
+    auto from = first - begin_const();
+    auto to = last - begin_const();
+    std::vector<T>& items = owned();
+    auto next = items.erase(items.begin() + from, items.begin() + to);
+    block_->used.store(items.size(), std::memory_order_relaxed);
+    size_ = items.size();
+    return items.data() + (next - items.begin());
   }
   iterator erase(const_iterator position) { return erase(position, position + 1); }
-  void reserve(std::size_t n) { mutableItems().reserve(n); }
+  void reserve(std::size_t n) { owned().reserve(n); }
 
   // clear removes every element; the list stays set.
-  void clear() { items_ = std::make_shared<std::vector<T>>(); }
+  void clear() {
+    block_ = std::make_shared<Block>();
+    size_ = 0;
+  }
   // markSet makes a never-set list set and empty; a set list is unchanged.
   void markSet() {
-    if (!items_) items_ = std::make_shared<std::vector<T>>();
+    if (!block_) block_ = std::make_shared<Block>();
   }
   // reset makes the list never set.
-  void reset() { items_.reset(); }
+  void reset() {
+    block_.reset();
+    size_ = 0;
+  }
 
-  // items returns the elements for reading (empty for a never-set list).
-  [[nodiscard]] const std::vector<T>& items() const { return view(); }
-  // mutableItems returns the elements for changing; the list becomes set and
-  // stops sharing storage with its copies.
-  std::vector<T>& mutableItems() {
-    if (!items_) {
-      items_ = std::make_shared<std::vector<T>>();
-    } else if (items_.use_count() > 1) {
-      items_ = std::make_shared<std::vector<T>>(*items_);
+  // items returns the elements for reading (none for a never-set list).
+  [[nodiscard]] std::span<const T> items() const { return {data(), size_}; }
+
+  // sharesElementsWith is true when both lists show the same elements
+  // because one is a copy of the other that neither changed since.
+  [[nodiscard]] bool sharesElementsWith(const List& other) const {
+    return block_ == other.block_ && size_ == other.size_;
+  }
+
+  // storage identifies the shared storage of the elements, for keeping what
+  // is derived from them: holding it keeps the first size() elements as they
+  // are, since any change to them then detaches the list first.
+  [[nodiscard]] std::shared_ptr<const void> storage() const { return block_; }
+
+  friend bool operator==(const List& a, const List& b) {
+    if (a.isNull() != b.isNull() || a.size_ != b.size_) return false;
+    return a.block_ == b.block_ || std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  // Block is the storage that copies share. Its first `used` elements are
+  // constructed; each list sees only the first size_ of them.
+  struct Block {
+    Block() = default;
+    explicit Block(std::vector<T> elements) : items(std::move(elements)), used(items.size()) {}
+    std::vector<T> items;
+    // How many elements exist: an append in place claims the next one by
+    // moving this from the appender's size to one more, so that of two
+    // copies of equal size only one can append in place.
+    std::atomic<std::size_t> used{0};
+  };
+
+  const T* data() const { return block_ ? block_->items.data() : nullptr; }
+  const T* begin_const() const { return data(); }
+
+  // appendShared appends in place to storage that other copies share, when
+  // this list sees all of it and it has room; nullptr when it may not.
+  template <class... Args>
+  T* appendShared(Args&&... args) {
+    if (!block_ || block_.use_count() == 1) return nullptr;
+    Block& block = *block_;
+    std::size_t expected = size_;
+    // Only the claim's winner writes the vector, and without reallocating,
+    // so the elements the copies read never move.
+    if (size_ >= block.items.capacity() || !block.used.compare_exchange_strong(expected, size_ + 1)) return nullptr;
+    try {
+      block.items.emplace_back(std::forward<Args>(args)...);
+    } catch (...) {
+      block.used.store(size_);
+      throw;
+    }
+    return &block.items[size_++];
+  }
+
+  // owned returns storage that this list alone holds, with exactly its
+  // elements, copying them from shared storage first. A copy made for
+  // appending leaves room to append in place later.
+  std::vector<T>& owned(bool forAppend = false) {
+    if (!block_) {
+      block_ = std::make_shared<Block>();
+    } else if (block_.use_count() > 1) {
+      std::vector<T> copy;
+      copy.reserve(forAppend ? std::max<std::size_t>(2 * size_, 4) : size_);
+      copy.assign(data(), data() + size_);
+      block_ = std::make_shared<Block>(std::move(copy));
     } else {
       // The last other owner may have let go on another thread just now; its
       // reads must be complete before this thread starts changing the elements.
       std::atomic_thread_fence(std::memory_order_acquire);
+      std::vector<T>& items = block_->items;
+      // Elements that an abandoned copy appended are no one's any more.
+      if (items.size() > size_) items.erase(items.begin() + static_cast<std::ptrdiff_t>(size_), items.end());
+      block_->used.store(size_, std::memory_order_relaxed);
     }
-    return *items_;
+    return block_->items;
   }
 
-  friend bool operator==(const List& a, const List& b) {
-    if (a.isNull() != b.isNull()) return false;
-    return a.items_ == b.items_ || a.view() == b.view();
-  }
-
- private:
-  const std::vector<T>& view() const {
-    static const std::vector<T> kNone;
-    return items_ ? *items_ : kNone;
-  }
-
-  std::shared_ptr<std::vector<T>> items_;
+  std::shared_ptr<Block> block_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace lumakor

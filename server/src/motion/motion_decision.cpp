@@ -1,5 +1,6 @@
 #include "motion/motion_decision.h"
 
+#include <span>
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
@@ -111,7 +112,7 @@ bool validateMotionSample(const MotionSample& sample) {
 }
 
 bool inMotionZone(const MotionPoint& p, const MotionZone& zone) {
-  const std::vector<MotionPoint>& points = zone.points.items();
+  std::span<const MotionPoint> points = zone.points.items();
   const std::size_t n = points.size();
   bool inside = false;
   for (std::size_t i = 0; i < n; ++i) {

@@ -79,7 +79,7 @@ bool samePlace(const MotionPoint& a, const MotionPoint& b) { return a.x == b.x &
 
 // checkVertices runs the vertex tests vertex by vertex, so that the first
 // vertex with any fault decides the message.
-Status checkVertices(const std::vector<MotionPoint>& points) {
+Status checkVertices(std::span<const MotionPoint> points) {
   const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) {
     const MotionPoint& a = points[i];
@@ -99,7 +99,7 @@ Status checkVertices(const std::vector<MotionPoint>& points) {
 }
 
 // doubledArea is the shoelace sum: twice the signed area of the polygon.
-double doubledArea(const std::vector<MotionPoint>& points) {
+double doubledArea(std::span<const MotionPoint> points) {
   double sum = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const MotionPoint& a = points[i];
@@ -116,7 +116,7 @@ Status checkZone(const MotionZone& zone, std::span<const MotionZone> earlier) {
     return invalid(kInvalidZoneMessage);
   }
   if (!oneOf(zone.kind, kZoneKinds)) return invalid(kInvalidZoneMessage);
-  const std::vector<MotionPoint>& points = zone.points.items();
+  std::span<const MotionPoint> points = zone.points.items();
   if (points.size() < kMinVertices || points.size() > kMaxVertices) return vertexCountError(zone.name);
   if (Status vertexStatus = checkVertices(points); !vertexStatus.ok()) return vertexStatus;
   if (std::abs(doubledArea(points)) < kMinDoubledArea) return invalid(kTinyAreaMessage);
@@ -155,7 +155,7 @@ Status validateRecordingSettings(const RecordingSettings& s) {
       !within(s.postRollSeconds, kPostRollSeconds) || !within(s.objectConfidence, kObjectConfidence)) {
     return invalid(kOutOfRangeMessage);
   }
-  const std::vector<MotionZone>& zones = s.zones.items();
+  std::span<const MotionZone> zones = s.zones.items();
   if (zones.size() > kMaxZones) return invalid(kTooManyZonesMessage);
   for (std::size_t i = 0; i < zones.size(); ++i) {
     if (Status zoneStatus = checkZone(zones[i], std::span(zones.data(), i)); !zoneStatus.ok()) return zoneStatus;

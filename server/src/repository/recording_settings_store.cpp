@@ -1,3 +1,4 @@
+#include <span>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -14,7 +15,7 @@ constexpr std::string_view kRecordingSettingsAction = "camera.recording_settings
 Status Repository::saveRecordingSettings(const std::string& cameraId, const RecordingSettings& settings) {
   return update([&](State& state) -> Status {
     // Search through a const view: the camera list is only copied for a real change.
-    const std::vector<Camera>& cameras = std::as_const(state.cameras).items();
+    std::span<const Camera> cameras = std::as_const(state.cameras).items();
     auto camera = std::find_if(cameras.begin(), cameras.end(), [&](const Camera& c) { return c.id == cameraId; });
     if (camera == cameras.end()) return Error::notFound();
 

@@ -39,13 +39,20 @@ Result<State> parseState(std::string_view text) {
 
 // withDefaultSettings returns what snapshots show of `current`: every camera
 // without stored recording settings gets its own default record. Only the
-// camera list is copied; the other lists stay shared.
-std::shared_ptr<const State> withDefaultSettings(const std::shared_ptr<const State>& current) {
+// camera list is copied; the other lists stay shared. When the cameras are
+// those of the previous state, the previous view's cameras serve again.
+std::shared_ptr<const State> withDefaultSettings(const std::shared_ptr<const State>& current,
+                                                 const std::shared_ptr<const State>& previous,
+                                                 const std::shared_ptr<const State>& previousView) {
   const auto& cameras = current->cameras;
   bool complete = std::all_of(cameras.begin(), cameras.end(),
                               [](const Camera& camera) { return camera.recordingSettings.has_value(); });
   if (complete) return current;
   auto view = std::make_shared<State>(*current);
+  if (previous && previousView && cameras.sharesElementsWith(previous->cameras)) {
+    view->cameras = previousView->cameras;
+    return view;
+  }
   for (Camera& camera : view->cameras) {
     if (!camera.recordingSettings) camera.recordingSettings = defaultRecordingSettings();
   }
@@ -61,7 +68,9 @@ Result<std::unique_ptr<Repository>> Repository::open(std::string path) {
 
   if (content.value().missing) {
     State seeded = seedState();
-    if (Status saved = persist(repo->path_, seeded, repo->fileText_); !saved.ok()) return saved.error();
+    if (Status saved = persist(repo->path_, seeded, repo->fileText_, repo->fileReuse_); !saved.ok()) {
+      return saved.error();
+    }
     repo->install(std::move(seeded));
     return repo;
   }
@@ -86,14 +95,15 @@ Status Repository::update(const Change& change) {
   std::lock_guard lock(updateMu_);
   State working = cloneState(*current_);
   if (Status changed = change(working); !changed.ok()) return changed;
-  if (Status saved = persist(path_, working, fileText_); !saved.ok()) return saved;
+  if (Status saved = persist(path_, working, fileText_, fileReuse_); !saved.ok()) return saved;
   install(std::move(working));
   return {};
 }
 
 void Repository::install(State state) {
   std::shared_ptr<const State> current = std::make_shared<const State>(std::move(state));
-  std::shared_ptr<const State> view = withDefaultSettings(current);
+  // current_ and view_ change only here, under updateMu_ (or before serving starts).
+  std::shared_ptr<const State> view = withDefaultSettings(current, current_, view_);
   {
     std::lock_guard lock(viewMu_);
     current_.swap(current);
@@ -104,12 +114,13 @@ void Repository::install(State state) {
 
 Status Repository::persist(const std::string& path, const State& state) {
   std::string buffer;
-  return persist(path, state, buffer);
+  json::TextReuse reuse;
+  return persist(path, state, buffer, reuse);
 }
 
-Status Repository::persist(const std::string& path, const State& state, std::string& buffer) {
+Status Repository::persist(const std::string& path, const State& state, std::string& buffer, json::TextReuse& reuse) {
   buffer.clear();  // keeps its capacity: one allocation serves every rewrite
-  json::appendIndentedJson(buffer, state);
+  json::appendIndentedJson(buffer, state, reuse);
   return replaceFile(path, buffer);
 }
 

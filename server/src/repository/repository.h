@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/writer.h"
 #include "model/state.h"
 #include "support/error.h"
 
@@ -79,8 +80,9 @@ class Repository {
   // install makes `state` current and prepares the view that snapshots share.
   void install(State state);
 
-  // persist serialises into `buffer`, which keeps its capacity between calls.
-  static Status persist(const std::string& path, const State& state, std::string& buffer);
+  // persist serialises into `buffer`, which keeps its capacity between
+  // calls, taking the unchanged text of long lists from `reuse`.
+  static Status persist(const std::string& path, const State& state, std::string& buffer, json::TextReuse& reuse);
 
   std::string path_;
   // Serialises changes: held by update across copy, change and the whole
@@ -88,6 +90,7 @@ class Repository {
   // it, so update may read current_ under this lock alone.
   std::mutex updateMu_;
   std::string fileText_;  // guarded by updateMu_: the text of the last write, reused as the next one's buffer
+  json::TextReuse fileReuse_;  // guarded by updateMu_: the long lists' text of the last write
   // Guards the two pointers only, for the moment of reading or replacing
   // them, so readers never wait for a disk flush.
   mutable std::mutex viewMu_;

@@ -60,7 +60,7 @@ Result<T> updateReturning(Repository& repo, const std::function<Result<T>(State&
 void removeMarkers(List<ScenarioCursor>& cursors, const std::string& id) {
   auto ofScenario = [&](const ScenarioCursor& cursor) { return cursor.scenarioId == id; };
   if (std::none_of(std::as_const(cursors).begin(), std::as_const(cursors).end(), ofScenario)) return;
-  std::erase_if(cursors.mutableItems(), ofScenario);
+  cursors.erase(std::remove_if(cursors.begin(), cursors.end(), ofScenario), cursors.end());
 }
 
 // findMarker returns the marker written for this scenario, revision and camera.
@@ -121,7 +121,7 @@ Result<ScenarioRun> Repository::runScenario(const std::string& id, std::int64_t 
     }
     state.scenarioRuns.push_back(run);
     if (state.scenarioRuns.size() > kMaxRuns) {
-      auto& runs = state.scenarioRuns.mutableItems();
+      auto& runs = state.scenarioRuns;
       runs.erase(runs.begin(), runs.end() - kMaxRuns);
     }
     state.audit.push_back(audit("scenario.simulate", id, revisionText(revision),

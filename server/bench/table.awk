@@ -1,0 +1,68 @@
+# Turns the result lines of run.sh ("<kind> <name> key=value …") into the
+# table of goals: measure, goal, measured figure, met or not.
+{
+  for (i = 3; i <= NF; i++) {
+    split($i, kv, "=")
+    v[$2 "." kv[1]] = kv[2]
+  }
+}
+
+function row(measure, goal, figure, met) {
+  printf "| %-58s | %-16s | %-34s | %-3s |\n", measure, goal, figure, met ? "met" : "NOT"
+}
+
+function have(key) { return (key in v) && v[key] != "" }
+
+END {
+  printf "| %-58s | %-16s | %-34s | %-3s |\n", "measure", "goal", "measured", "met"
+  printf "|%s|%s|%s|%s|\n", "------------------------------------------------------------", "------------------", "------------------------------------", "-----"
+
+  r = v["seed-health.ours_rps"] / v["seed-health.nginx_rps"]
+  row("health, requests/s vs nginx serving the same bytes", ">= 0.8",
+      sprintf("%.2f (%d vs %d/s)", r, v["seed-health.ours_rps"], v["seed-health.nginx_rps"]), r >= 0.8)
+
+  seedRatio = v["seed-bootstrap.ours_rps"] / v["seed-bootstrap.nginx_rps"]
+  row("bootstrap on the seed, requests/s vs nginx", ">= 0.5",
+      sprintf("%.2f (%d vs %d/s)", seedRatio, v["seed-bootstrap.ours_rps"], v["seed-bootstrap.nginx_rps"]), seedRatio >= 0.5)
+  p = v["seed-bootstrap.ours_p99_ms"] / v["seed-bootstrap.nginx_p99_ms"]
+  row("bootstrap on the seed, p99 vs nginx's", "<= 2x",
+      sprintf("%.2fx (%.2f vs %.2f ms)", p, v["seed-bootstrap.ours_p99_ms"], v["seed-bootstrap.nginx_p99_ms"]), p <= 2)
+
+  largeRatio = v["large-bootstrap.ours_rps"] / v["large-bootstrap.nginx_rps"]
+  g = largeRatio / seedRatio
+  row("bootstrap large vs seed, each as requests/s vs nginx", ">= 0.9",
+      sprintf("%.2f (%.2f vs %.2f)", g, largeRatio, seedRatio), g >= 0.9)
+
+  for (n = 1; n <= 2; n++) {
+    label = n == 1 ? "seed" : "large"
+    limit = n == 1 ? 1.5 : 1.3
+    r = v[label ".review_median_us"] / v[label ".floor_median_us"]
+    row(sprintf("review latency vs write floor, medians, %s", label), sprintf("<= %.1f", limit),
+        sprintf("%.2f (%.1f vs %.1f ms)", r, v[label ".review_median_us"] / 1000, v[label ".floor_median_us"] / 1000), r <= limit)
+  }
+
+  seedWrite = v["BM_JsonWriteIndented/large:0.bytes_per_second"] / 1e9
+  largeWrite = v["BM_JsonWriteIndented/large:1.bytes_per_second"] / 1e9
+  slowest = seedWrite < largeWrite ? seedWrite : largeWrite
+  row("JSON writer, indented (seed / large state)", ">= 1 GB/s",
+      sprintf("%.2f / %.2f GB/s", seedWrite, largeWrite), slowest >= 1)
+
+  if (have("BM_CatalogSimdjsonParse.ns")) {
+    r = v["BM_CatalogLoad.ns"] / v["BM_CatalogSimdjsonParse.ns"]
+    row("catalog load of 64 MiB vs simdjson parsing the same bytes", "<= 3x",
+        sprintf("%.2fx (%.0f vs %.0f ms)", r, v["BM_CatalogLoad.ns"] / 1e6, v["BM_CatalogSimdjsonParse.ns"] / 1e6), r <= 3)
+  } else {
+    row("catalog load of 64 MiB vs simdjson parsing the same bytes", "<= 3x", "simdjson not built in", 0)
+  }
+  all = v["BM_CatalogQueryAll.ns"] / 1e6
+  text = v["BM_CatalogQueryText.ns"] / 1e6
+  row("catalog query on the 64 MiB catalog, no filter", "<= 30 ms", sprintf("%.1f ms", all), all <= 30)
+  row("catalog query on the 64 MiB catalog, q filter", "<= 30 ms", sprintf("%.1f ms", text), text <= 30)
+
+  growth = v["catalog-export-growth.kib"] / 1024
+  row("catalog CSV export, resident memory growth", "< 4 MiB",
+      sprintf("%.2f MiB (%.0f MiB of CSV)", growth, v["catalog-export-growth.csv_bytes"] / 1048576), growth < 4)
+
+  idle = v["idle-seed.kib"] / 1024
+  row("idle resident memory with the seed (peak)", "<= 12 MiB", sprintf("%.1f MiB", idle), idle <= 12)
+}
