@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -51,14 +52,27 @@ bool parseDouble(std::string_view literal, double& out) {
 
 namespace {
 
-// repairUtf8 replaces every byte that does not start a well-formed UTF-8
-// sequence with U+FFFD, one replacement per byte.
-void repairUtf8(std::string& text) {
+// asciiPrefix returns how many bytes at the start of `text` are ASCII,
+// looking at eight bytes at a time: most strings are ASCII throughout.
+std::size_t asciiPrefix(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+// repairUtf8 returns `text` itself when it is valid UTF-8, and otherwise a
+// copy in `scratch` in which every byte that does not start a well-formed
+// sequence is replaced with U+FFFD, one replacement per byte.
+std::string_view repairUtf8(std::string_view text, std::string& scratch) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n && s[i] < 0x80) ++i;
-  if (i == n) return;  // ASCII, the common case
+  std::size_t i = asciiPrefix(text);
+  if (i == n) return text;  // ASCII, the common case
 
   auto sequenceLength = [&](std::size_t at) -> std::size_t {
     unsigned char c = s[at];
@@ -86,21 +100,21 @@ void repairUtf8(std::string& text) {
     }
     scan += length;
   }
-  if (valid) return;
+  if (valid) return text;
 
-  std::string repaired(text, 0, i);
-  repaired.reserve(n + 8);
+  scratch.assign(text.substr(0, i));
+  scratch.reserve(n + 8);
   while (i < n) {
     std::size_t length = sequenceLength(i);
     if (length == 0) {
-      repaired += "\xEF\xBF\xBD";
+      scratch += "\xEF\xBF\xBD";
       ++i;
     } else {
-      repaired.append(text, i, length);
+      scratch.append(text.substr(i, length));
       i += length;
     }
   }
-  text = std::move(repaired);
+  return scratch;
 }
 
 // keysMatch compares a member name with a field key without regard to letter
@@ -130,7 +144,12 @@ bool keysMatch(std::string_view name, std::string_view key) {
   return i == name.size() && j == key.size();
 }
 
-const FieldEntry* findField(const RecordOps& record, std::string_view name) {
+// findField returns the field that `name` names, or nullptr. Members mostly
+// come in the order of the record's fields, as the writer puts them, so the
+// field after the previous member's is tried first.
+const FieldEntry* findField(const RecordOps& record, std::string_view name, const FieldEntry* previous) {
+  const FieldEntry* end = record.fields + record.count;
+  if (previous != nullptr && previous + 1 < end && previous[1].key == name) return previous + 1;
   for (std::size_t i = 0; i < record.count; ++i) {
     if (record.fields[i].key == name) return &record.fields[i];
   }
@@ -213,19 +232,19 @@ class Binder {
   }
 
   bool on_key(boost::json::string_view part, std::size_t, boost::system::error_code&) {
-    text_.append(part.data(), part.size());
     Frame& frame = frames_.back();
     if (frame.kind == Frame::Kind::record) {
-      repairUtf8(text_);
-      const FieldEntry* entry = findField(*frame.record, text_);
+      std::string_view name = repairUtf8(collect(part), repaired_);
+      const FieldEntry* entry = findField(*frame.record, name, frame.lastField);
       if (entry != nullptr) {
+        frame.lastField = entry;
         frame.memberTarget = entry->member(frame.target);
         frame.memberOps = entry->ops;
       } else {
         frame.memberTarget = nullptr;
         frame.memberOps = nullptr;
         if (options_.unknownMembers == UnknownMembers::refuse && bindingError_.empty()) {
-          bindingError_ = "unknown field \"" + text_ + "\"";
+          bindingError_ = "unknown field \"" + std::string(name) + "\"";
         }
       }
     }
@@ -239,11 +258,9 @@ class Binder {
   }
 
   bool on_string(boost::json::string_view part, std::size_t, boost::system::error_code&) {
-    text_.append(part.data(), part.size());
     Slot slot = nextSlot();
-    if (slot.ops != nullptr) {
-      repairUtf8(text_);
-      if (!slot.ops->onString(slot.target, std::move(text_))) mismatch("a string", slot.ops);
+    if (slot.ops != nullptr && !slot.ops->onString(slot.target, repairUtf8(collect(part), repaired_))) {
+      mismatch("a string", slot.ops);
     }
     text_.clear();
     return true;
@@ -281,6 +298,7 @@ class Binder {
     const TypeOps* elementOps = nullptr;
     void* memberTarget = nullptr;  // the field named by the last key, or none
     const TypeOps* memberOps = nullptr;
+    const FieldEntry* lastField = nullptr;  // the field of the previous known member
   };
 
   struct Slot {
@@ -308,11 +326,21 @@ class Binder {
   }
 
   bool number(boost::json::string_view part) {
-    text_.append(part.data(), part.size());
     Slot slot = nextSlot();
-    if (slot.ops != nullptr && !slot.ops->onNumber(slot.target, text_)) mismatch("the number " + text_, slot.ops);
+    if (slot.ops != nullptr) {
+      std::string_view literal = collect(part);
+      if (!slot.ops->onNumber(slot.target, literal)) mismatch("the number " + std::string(literal), slot.ops);
+    }
     text_.clear();
     return true;
+  }
+
+  // collect returns the whole key, string or number literal that ends with
+  // `part`: the part itself when it came in one piece, as it mostly does.
+  std::string_view collect(boost::json::string_view part) {
+    if (text_.empty()) return {part.data(), part.size()};
+    text_.append(part.data(), part.size());
+    return text_;
   }
 
   void mismatch(const std::string& what, const TypeOps* ops) {
@@ -323,7 +351,8 @@ class Binder {
   const TypeOps* rootOps_;
   const ReadOptions& options_;
   std::vector<Frame> frames_;
-  std::string text_;  // the key, string or number literal being collected
+  std::string text_;      // the key, string or number literal being collected, when it comes in pieces
+  std::string repaired_;  // a string whose invalid UTF-8 was replaced
   std::string bindingError_;
 };
 

@@ -75,7 +75,7 @@ struct RecordOps {
 // type; a null function means that JSON type does not fit.
 struct TypeOps {
   const char* name;  // for messages
-  bool (*onString)(void* target, std::string&& value);
+  bool (*onString)(void* target, std::string_view value);
   bool (*onNumber)(void* target, std::string_view literal);
   bool (*onBool)(void* target, bool value);
   void (*onNull)(void* target);
@@ -119,14 +119,14 @@ struct RecordTable {
 
 template <class T>
 struct Ops {
-  static bool onString(void* target, std::string&& value) {
+  static bool onString(void* target, std::string_view value) {
     if constexpr (std::is_same_v<T, std::string>) {
-      *static_cast<T*>(target) = std::move(value);
+      static_cast<T*>(target)->assign(value);
       return true;
     } else if constexpr (IsOptional<T>::value) {
       auto& o = *static_cast<T*>(target);
       if (!o) o.emplace();
-      return Ops<typename T::value_type>::onString(&*o, std::move(value));
+      return Ops<typename T::value_type>::onString(&*o, value);
     } else {
       return false;
     }
