@@ -8,6 +8,7 @@
 #include "catalog/catalog.h"
 #include "catalog/quote.h"
 #include "catalog_files.h"
+#include "json/reader.h"
 
 namespace lumakor {
 namespace {
@@ -183,6 +184,35 @@ TEST(CatalogLoader, SizeLimitIsCheckedBeforeReading) {
     ASSERT_FALSE(catalog.ok());
     EXPECT_EQ(catalog.error().message(), c.error) << c.size;
   }
+}
+
+// A file longer than one read block loads as a short one does: values,
+// white space, trailing data and syntax errors past the first block.
+TEST(CatalogLoader, ReadsFilesLongerThanOneBlock) {
+  const std::string padding(600 * 1024, ' ');
+  const std::string scope = R"(,"source":{"scope":")" + std::string(600 * 1024, 's') + "\"}";
+  const std::string broken = padding + R"({"schemaVersion":1,"models":[)" + research() + "," + padding + "]]}";
+  CameraCatalog whole;
+  const std::string syntaxError = json::readFirstValue(broken, whole, {json::UnknownMembers::ignore}).message;
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {catalogOf(research(), scope), ""},
+      {padding + catalogOf(research()) + padding, ""},
+      {catalogOf(research()) + padding + "x", "invalid trailing catalog data"},
+      {catalogOf(research() + "," + padding + research(R"(,"lifecycle":"x")")), R"(invalid reference record "r1")"},
+      {broken, syntaxError},
+      {padding + catalogOf(research()).substr(0, 40), "unexpected end of JSON input"},
+  };
+  CatalogFiles files;
+  for (const auto& c : cases) {
+    auto catalog = files.load(c.text);
+    EXPECT_EQ(catalog.ok() ? "" : catalog.error().message(), c.error) << c.text.size();
+  }
+  // The comma before the padding leaves the array without its last element.
+  EXPECT_EQ(syntaxError.rfind("invalid JSON at byte " + std::to_string(broken.size() - 3), 0), 0u) << syntaxError;
 }
 
 TEST(CatalogLoader, PassesOnThePlatformErrorForAMissingFile) {

@@ -1,6 +1,6 @@
-// Loading the reference catalog: read the file whole into one buffer, bind
-// it in one pass, check the records for provenance, sort them. Any failure
-// returns an error and drops everything read so far.
+// Loading the reference catalog: read the file a block at a time and bind
+// each block as it arrives, check the records for provenance, sort them. Any
+// failure returns an error and drops everything read so far.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -71,32 +72,43 @@ class FileDescriptor {
   int fd_;
 };
 
-// readCatalogFile returns the bytes of the file, refusing one over the size
+// The file is read and bound a block at a time, so that its text is never
+// in memory whole: a block this size stays in the processor's cache.
+constexpr std::size_t kReadBlockBytes = 256 * 1024;
+
+// readCatalogFile binds the file into `catalog`, refusing one over the size
 // limit before reading it. At most one byte more than the limit is read, in
-// case the file grew after its size was taken.
-Result<std::string> readCatalogFile(const std::string& path) {
+// case the file grew after its size was taken. The whole file is read even
+// after the value failed or ended, so that the outcome is that of the whole
+// text: a read error first, then the reader's error, then trailing data.
+Status readCatalogFile(const std::string& path, CameraCatalog& catalog) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return platformError("open", path);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return platformError("stat", path);
   if (info.st_size > kMaxCatalogBytes) return Error::other(std::string(kTooLarge));
 
-  std::string bytes;
+  json::ValueReader reader(catalog, {json::UnknownMembers::ignore});
+  auto block = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
   const std::size_t cap = static_cast<std::size_t>(kMaxCatalogBytes) + 1;
-  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, cap));
   std::size_t used = 0;
+  bool trailingData = false;
   while (used < cap) {
-    if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2, cap));
-    ssize_t n = ::read(file.get(), bytes.data() + used, bytes.size() - used);
+    ssize_t n = ::read(file.get(), block.get(), std::min(kReadBlockBytes, cap - used));
     if (n < 0) {
       if (errno == EINTR) continue;
       return platformError("read", path);
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
+    std::string_view piece(block.get(), static_cast<std::size_t>(n));
+    std::size_t taken = reader.write(piece);
+    if (!trailingData && !json::onlyWhitespace(piece.substr(taken))) trailingData = true;
   }
-  bytes.resize(used);
-  return bytes;
+  json::ReadResult read = reader.finish();
+  if (!read.ok()) return Error::other(read.message);
+  if (trailingData) return Error::invalidInput(std::string(kTrailingData));
+  return {};
 }
 
 // checkOmittedMarker accepts only the exact marker of a catalog shipped
@@ -203,14 +215,8 @@ void sortModels(List<CameraReference>& models) {
 bool CameraCatalog::intentionallyOmitted() const { return distribution && distribution->kind == kOmittedKind; }
 
 Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string& path) {
-  auto bytes = readCatalogFile(path);
-  if (!bytes.ok()) return bytes.error();
-  std::string_view text = bytes.value();
-
   auto catalog = std::make_shared<CameraCatalog>();
-  json::ReadResult read = json::readFirstValue(text, *catalog, {json::UnknownMembers::ignore});
-  if (!read.ok()) return Error::other(read.message);
-  if (!json::onlyWhitespace(text.substr(read.consumed))) return Error::invalidInput(std::string(kTrailingData));
+  if (auto read = readCatalogFile(path, *catalog); !read.ok()) return read.error();
   if (catalog->schemaVersion != kSchemaVersion) return Error::invalidInput(std::string(kBadSchema));
 
   if (catalog->intentionallyOmitted()) {

@@ -349,47 +349,86 @@ class Binder {
 
   void* rootTarget_;
   const TypeOps* rootOps_;
-  const ReadOptions& options_;
+  ReadOptions options_;
   std::vector<Frame> frames_;
   std::string text_;      // the key, string or number literal being collected, when it comes in pieces
   std::string repaired_;  // a string whose invalid UTF-8 was replaced
   std::string bindingError_;
 };
 
+boost::json::parse_options parseOptions() {
+  boost::json::parse_options options;
+  options.allow_invalid_utf8 = true;  // invalid bytes become U+FFFD in the binder
+  options.max_depth = 10000;
+  return options;
+}
+
 }  // namespace
 
-ReadResult readFirstValue(std::string_view text, void* target, const TypeOps* ops, const ReadOptions& options) {
-  boost::json::parse_options parseOptions;
-  parseOptions.allow_invalid_utf8 = true;  // invalid bytes become U+FFFD in the binder
-  parseOptions.max_depth = 10000;
-  boost::json::basic_parser<Binder> parser(parseOptions, target, ops, options);
+// ValueParser is the tokenizer with the binder on top, given the text piece
+// by piece; a text in one piece is the case of one write.
+class ValueParser {
+ public:
+  ValueParser(void* target, const TypeOps* ops, const ReadOptions& options)
+      : parser_(parseOptions(), target, ops, options) {}
 
-  ReadResult result;
-  boost::system::error_code error;
-  std::size_t consumed = parser.write_some(true, text.data(), text.size(), error);
-  if (!error && !parser.done()) {
-    // All text was taken and the value has not ended yet; a number at the very
-    // end only ends once the parser knows no more text follows.
-    consumed += parser.write_some(false, nullptr, 0, error);
+  std::size_t write(std::string_view piece) {
+    if (parser_.done()) return 0;
+    // Text after an error is of no interest, so it counts as taken; consumed_
+    // stays where the error was found, the byte that the message names.
+    if (error_) return piece.size();
+    std::size_t taken = parser_.write_some(true, piece.data(), piece.size(), error_);
+    consumed_ += taken;
+    return error_ ? piece.size() : taken;
   }
-  if (error || !parser.done()) {
-    bool endedEarly = error == boost::json::error::incomplete || (!error && !parser.done());
-    if (endedEarly) {
-      result.outcome = ReadResult::Outcome::incomplete;
-      result.message = "unexpected end of JSON input";
-    } else {
-      result.outcome = ReadResult::Outcome::syntaxError;
-      result.message = "invalid JSON at byte " + std::to_string(consumed) + ": " + error.message();
+
+  ReadResult finish() {
+    if (!error_ && !parser_.done()) {
+      // All text was taken and the value has not ended yet; a number at the
+      // very end only ends once the parser knows no more text follows.
+      consumed_ += parser_.write_some(false, nullptr, 0, error_);
+    }
+    ReadResult result;
+    if (error_ || !parser_.done()) {
+      bool endedEarly = error_ == boost::json::error::incomplete || (!error_ && !parser_.done());
+      if (endedEarly) {
+        result.outcome = ReadResult::Outcome::incomplete;
+        result.message = "unexpected end of JSON input";
+      } else {
+        result.outcome = ReadResult::Outcome::syntaxError;
+        result.message = "invalid JSON at byte " + std::to_string(consumed_) + ": " + error_.message();
+      }
+      return result;
+    }
+    result.consumed = consumed_;
+    if (!parser_.handler().bindingError().empty()) {
+      result.outcome = ReadResult::Outcome::mismatch;
+      result.message = parser_.handler().bindingError();
     }
     return result;
   }
-  result.consumed = consumed;
-  if (!parser.handler().bindingError().empty()) {
-    result.outcome = ReadResult::Outcome::mismatch;
-    result.message = parser.handler().bindingError();
-  }
-  return result;
+
+ private:
+  boost::json::basic_parser<Binder> parser_;
+  boost::system::error_code error_;
+  std::size_t consumed_ = 0;
+};
+
+ReadResult readFirstValue(std::string_view text, void* target, const TypeOps* ops, const ReadOptions& options) {
+  ValueParser parser(target, ops, options);
+  parser.write(text);
+  return parser.finish();
 }
 
 }  // namespace detail
+
+ValueReader::ValueReader(void* target, const detail::TypeOps* ops, const ReadOptions& options)
+    : parser_(std::make_unique<detail::ValueParser>(target, ops, options)) {}
+
+ValueReader::~ValueReader() = default;
+
+std::size_t ValueReader::write(std::string_view piece) { return parser_->write(piece); }
+
+ReadResult ValueReader::finish() { return parser_->finish(); }
+
 }  // namespace lumakor::json

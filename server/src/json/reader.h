@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -226,6 +227,8 @@ const TypeOps* opsFor() {
 
 ReadResult readFirstValue(std::string_view text, void* target, const TypeOps* ops, const ReadOptions& options);
 
+class ValueParser;
+
 }  // namespace detail
 
 // readFirstValue reads the first JSON value of `text` into `target`, a fresh
@@ -235,5 +238,35 @@ template <class T>
 ReadResult readFirstValue(std::string_view text, T& target, const ReadOptions& options = {}) {
   return detail::readFirstValue(text, &target, detail::opsFor<T>(), options);
 }
+
+// ValueReader reads the first JSON value of a text that arrives in pieces,
+// such as a file read a block at a time, into a fresh record of the caller,
+// by the same rules and with the same outcome as readFirstValue: the whole
+// text never has to be in memory at once. Give it the pieces in order with
+// write, then call finish.
+class ValueReader {
+ public:
+  template <class T>
+  explicit ValueReader(T& target, const ReadOptions& options = {})
+      : ValueReader(&target, detail::opsFor<T>(), options) {}
+  ValueReader(const ValueReader&) = delete;
+  ValueReader& operator=(const ValueReader&) = delete;
+  ~ValueReader();
+
+  // write reads the next piece of the text and returns how many of its bytes
+  // the value took, with any white space after it: the whole piece until the
+  // value ends (or once it failed), fewer when it ends inside this piece, and
+  // none after that. Judging what follows the value is left to the caller.
+  std::size_t write(std::string_view piece);
+
+  // finish says that the text has ended and returns the outcome, with
+  // `consumed` counted from the start of the first piece.
+  ReadResult finish();
+
+ private:
+  ValueReader(void* target, const detail::TypeOps* ops, const ReadOptions& options);
+
+  std::unique_ptr<detail::ValueParser> parser_;
+};
 
 }  // namespace lumakor::json
