@@ -280,6 +280,22 @@ TEST(JsonReader, ReadsATextInPiecesAsInOnePiece) {
   }
 }
 
+// The room set aside for a large list changes nothing that is read, whether
+// the estimate was too small (the list grows past it), right or too large,
+// and a repeated member still replaces the list.
+TEST(JsonReader, LargeListEstimateDoesNotChangeWhatIsRead) {
+  const std::string text = R"({"tags":["x"],"tags":["a","b","c","d","e"],"name":"n"})";
+  for (std::size_t estimate : {0, 1, 2, 5, 1000}) {
+    Probe p;
+    json::ReadOptions options;
+    options.largeList = &p.tags;
+    options.largeListElements = estimate;
+    ASSERT_TRUE(json::readFirstValue(text, p, options).ok()) << estimate;
+    EXPECT_EQ(p.tags, (List<std::string>{"a", "b", "c", "d", "e"})) << estimate;
+    EXPECT_EQ(p.name, "n");
+  }
+}
+
 TEST(JsonRoundTrip, StateReadsBackEqual) {
   State state;
   state.version = 1;

@@ -76,6 +76,10 @@ class FileDescriptor {
 // in memory whole: a block this size stays in the processor's cache.
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 
+// Catalog files hold between 450 (compact) and 750 (indented) bytes per
+// model; the model list is given room for the file's size over this at once.
+constexpr std::size_t kFileBytesPerModel = 512;
+
 // readCatalogFile binds the file into `catalog`, refusing one over the size
 // limit before reading it. At most one byte more than the limit is read, in
 // case the file grew after its size was taken. The whole file is read even
@@ -88,7 +92,10 @@ Status readCatalogFile(const std::string& path, CameraCatalog& catalog) {
   if (::fstat(file.get(), &info) != 0) return platformError("stat", path);
   if (info.st_size > kMaxCatalogBytes) return Error::other(std::string(kTooLarge));
 
-  json::ValueReader reader(catalog, {json::UnknownMembers::ignore});
+  json::ReadOptions options{json::UnknownMembers::ignore};
+  options.largeList = &catalog.models;
+  options.largeListElements = static_cast<std::size_t>(info.st_size) / kFileBytesPerModel;
+  json::ValueReader reader(catalog, options);
   auto block = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
   const std::size_t cap = static_cast<std::size_t>(kMaxCatalogBytes) + 1;
   std::size_t used = 0;

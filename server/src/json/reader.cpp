@@ -1,5 +1,7 @@
 #include "json/reader.h"
 
+#include <sys/mman.h>
+
 #include <boost/json/basic_parser_impl.hpp>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +21,15 @@ bool onlyWhitespace(std::string_view text) {
 }
 
 namespace detail {
+
+void adviseHugePages(const void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kHugePageBytes = 2 * 1024 * 1024;
+  // Only whole huge pages inside the storage are advised.
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kHugePageBytes - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 bool parseInteger(std::string_view literal, std::int64_t& out) {
   // An integer field takes an integral literal only: no fraction, no exponent.
@@ -217,6 +228,10 @@ class Binder {
     frame.target = list;
     frame.listOps = slot.ops;
     frame.elementOps = slot.ops->elementOps();
+    if (list == options_.largeList && options_.largeListElements > 0) {
+      frame.reserved = options_.largeListElements;
+      slot.ops->reserve(list, frame.reserved);
+    }
     frames_.push_back(frame);
     return true;
   }
@@ -299,6 +314,8 @@ class Binder {
     void* memberTarget = nullptr;  // the field named by the last key, or none
     const TypeOps* memberOps = nullptr;
     const FieldEntry* lastField = nullptr;  // the field of the previous known member
+    std::size_t elements = 0;               // of a list
+    std::size_t reserved = 0;               // room set aside in a large list, or 0
   };
 
   struct Slot {
@@ -318,6 +335,11 @@ class Binder {
         return slot;
       }
       case Frame::Kind::list:
+        if (frame.reserved != 0 && frame.elements == frame.reserved) {
+          frame.reserved *= 2;
+          frame.listOps->reserve(frame.target, frame.reserved);
+        }
+        ++frame.elements;
         return {frame.listOps->appendElement(frame.target), frame.elementOps};
       case Frame::Kind::skip:
         return {};

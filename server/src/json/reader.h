@@ -37,6 +37,12 @@ enum class UnknownMembers { refuse, ignore };
 
 struct ReadOptions {
   UnknownMembers unknownMembers = UnknownMembers::refuse;
+  // largeList, when set, is a list of the target expected to take about
+  // largeListElements elements: its storage is set aside once when its array
+  // begins (in huge pages where the system offers them), instead of growing
+  // and moving every element step by step. Past the estimate it doubles.
+  const void* largeList = nullptr;
+  std::size_t largeListElements = 0;
 };
 
 struct ReadResult {
@@ -83,9 +89,15 @@ struct TypeOps {
   void* (*beginObject)(void* target);  // returns the record to fill, or nullptr
   const RecordOps* (*recordOps)();
   void* (*beginArray)(void* target);  // empties the list and returns it, or nullptr
+  void (*reserve)(void* list, std::size_t elements);
   void* (*appendElement)(void* list);
   const TypeOps* (*elementOps)();
 };
+
+// adviseHugePages asks the system to back the untouched storage at `data`
+// with huge pages: a large list then costs one page fault per 2 MiB instead
+// of one per 4 KiB as it fills. It is advice only and may change nothing.
+void adviseHugePages(const void* data, std::size_t bytes);
 
 bool parseInteger(std::string_view literal, std::int64_t& out);
 bool parseDouble(std::string_view literal, double& out);
@@ -188,6 +200,13 @@ struct Ops {
       return nullptr;
     }
   }
+  static void reserve(void* list, std::size_t elements) {
+    if constexpr (IsList<T>::value) {
+      auto& items = *static_cast<T*>(list);
+      items.reserve(elements);
+      adviseHugePages(std::as_const(items).items().data(), elements * sizeof(typename T::value_type));
+    }
+  }
   static void* appendElement(void* list) {
     if constexpr (IsList<T>::value) {
       return &static_cast<T*>(list)->emplace_back();
@@ -220,8 +239,8 @@ const TypeOps* opsFor() {
                 "type has no JSON form");
   static const TypeOps ops{Ops<T>::name(),     &Ops<T>::onString,    &Ops<T>::onNumber,
                            &Ops<T>::onBool,    &Ops<T>::onNull,      &Ops<T>::beginObject,
-                           &Ops<T>::recordOps, &Ops<T>::beginArray,  &Ops<T>::appendElement,
-                           &Ops<T>::elementOps};
+                           &Ops<T>::recordOps, &Ops<T>::beginArray,  &Ops<T>::reserve,
+                           &Ops<T>::appendElement, &Ops<T>::elementOps};
   return &ops;
 }
 
