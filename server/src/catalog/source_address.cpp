@@ -2,11 +2,13 @@
 // page lies on the research source's device database or on one of a few
 // manufacturer sites, under a known path.
 
+#include <algorithm>
 #include <array>
+#include <boost/url/decode_view.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/scheme.hpp>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "catalog/catalog.h"
 
@@ -32,10 +34,11 @@ constexpr std::array kManufacturerSites{
     AllowedSite{"www.tp-link.com", "/en/business-networking/vigi-network-camera/"},
 };
 
-// PageAddress is the part of an address that the site rules look at.
+// PageAddress is the part of an address that the site rules look at, as
+// views of the address text: a catalog holds many addresses to check.
 struct PageAddress {
-  std::string hostAndPort;  // as written, port included
-  std::string path;         // percent-decoded
+  std::string_view hostAndPort;  // as written, port included
+  boost::urls::pct_string_view path;  // percent-encoded, compared decoded
 };
 
 // pageAddress parses `value` as an https address that points at a page and
@@ -48,11 +51,13 @@ std::optional<PageAddress> pageAddress(std::string_view value) {
   if (address.scheme_id() != boost::urls::scheme::https) return std::nullopt;  // any letter case
   if (!address.has_authority() || address.has_userinfo() || address.has_query()) return std::nullopt;
   if (address.has_fragment() && !address.encoded_fragment().empty()) return std::nullopt;
-  return PageAddress{std::string(address.encoded_host_and_port()), address.path()};
+  return PageAddress{address.encoded_host_and_port(), address.encoded_path()};
 }
 
 bool onSite(const PageAddress& address, const AllowedSite& site) {
-  return address.hostAndPort == site.host && address.path.starts_with(site.pathPrefix);
+  if (address.hostAndPort != site.host || address.path.decoded_size() < site.pathPrefix.size()) return false;
+  boost::urls::decode_view path = *address.path;
+  return std::equal(site.pathPrefix.begin(), site.pathPrefix.end(), path.begin());
 }
 
 }  // namespace
