@@ -6,14 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <span>
 #include <algorithm>
 #include <array>
+#include <boost/unordered/unordered_flat_set.hpp>
 #include <cerrno>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -130,6 +130,10 @@ Status checkOmittedMarker(const CameraCatalog& catalog) {
   return {};
 }
 
+// IdSet holds the ids of the models checked so far. An open-addressing set:
+// a catalog holds up to a hundred thousand and more ids.
+using IdSet = boost::unordered_flat_set<std::string_view>;
+
 Error recordError(std::string_view message, const CameraReference& model) {
   return Error::invalidInput(std::string(message) + quoteText(model.id));
 }
@@ -143,7 +147,7 @@ bool validEvidence(const ManufacturerEvidence& evidence, const CameraReference& 
 
 // checkModel applies the record rules in their fixed order; the first one
 // that fails names the record.
-Status checkModel(const CameraReference& model, const std::unordered_set<std::string_view>& seenIds) {
+Status checkModel(const CameraReference& model, const IdSet& seenIds) {
   if (model.id.empty() || seenIds.contains(model.id) || model.brand.empty() || model.model.empty() ||
       model.testedInLumaKor || model.lifecycle != kUnknownLifecycle) {
     return recordError(kBadRecord, model);
@@ -234,7 +238,7 @@ Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string
   if (catalog->distribution || catalog->models.empty()) return Error::invalidInput(std::string(kEmptyCatalog));
 
   const auto& models = std::as_const(catalog->models).items();
-  std::unordered_set<std::string_view> seenIds;
+  IdSet seenIds;
   seenIds.reserve(models.size());
   for (const auto& model : models) {
     if (auto checked = checkModel(model, seenIds); !checked.ok()) return checked.error();
