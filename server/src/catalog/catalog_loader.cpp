@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -166,36 +168,106 @@ Status checkModel(const CameraReference& model, const IdSet& seenIds) {
   return {};
 }
 
+// BrandRanks orders the distinct brands of a catalog: by their lowered text,
+// and then by their exact text, so that sorting compares two numbers instead
+// of two brands. A catalog has few brands and many models.
+class BrandRanks {
+ public:
+  struct Brand {
+    std::string lowered;
+    std::uint32_t loweredRank = 0;  // equal for brands equal once lowered
+    std::uint32_t exactRank = 0;    // different for every brand
+  };
+
+  // add returns the number of `brand`, lowering it on its first appearance.
+  std::uint32_t add(std::string_view brand) {
+    auto [at, added] = numbers_.try_emplace(brand, static_cast<std::uint32_t>(brands_.size()));
+    if (added) {
+      brands_.push_back({text::toLower(brand)});
+      exact_.push_back(brand);
+    }
+    return at->second;
+  }
+
+  // rank fills in the ranks once every brand was added.
+  void rank() {
+    std::vector<std::uint32_t> order(brands_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+      if (int c = brands_[a].lowered.compare(brands_[b].lowered)) return c < 0;
+      return exact_[a] < exact_[b];
+    });
+    for (std::uint32_t position = 0; position < order.size(); ++position) {
+      Brand& brand = brands_[order[position]];
+      brand.exactRank = position;
+      brand.loweredRank = position;
+      if (position > 0) {
+        const Brand& previous = brands_[order[position - 1]];
+        brand.loweredRank = previous.lowered == brand.lowered ? previous.loweredRank : previous.loweredRank + 1;
+      }
+    }
+  }
+
+  [[nodiscard]] const Brand& operator[](std::uint32_t number) const { return brands_[number]; }
+
+ private:
+  boost::unordered_flat_map<std::string_view, std::uint32_t> numbers_;
+  std::vector<Brand> brands_;
+  std::vector<std::string_view> exact_;
+};
+
+// bytePrefix packs the first eight bytes of `text`, padded with zeros, into a
+// number that orders as the bytes do: where the numbers of two texts differ,
+// the texts compare the same way.
+std::uint64_t bytePrefix(std::string_view text) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = prefix << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+  }
+  return prefix;
+}
+
 // sortModels orders the models by lowered brand, lowered model and id, and
 // gives each its search key on the way. Brands or models that differ only in
 // letter case are then told apart by their exact text before the id, so the
 // order is total (std::sort needs one) and the same on every start.
 void sortModels(List<CameraReference>& models) {
-  struct SortKey {
-    std::string searchKey;  // lowered brand, a space, lowered model
-    std::size_t brandLength = 0;
-    std::size_t index = 0;
-
-    [[nodiscard]] std::string_view brand() const { return std::string_view(searchKey).substr(0, brandLength); }
-    [[nodiscard]] std::string_view model() const { return std::string_view(searchKey).substr(brandLength + 1); }
-  };
   // The loader holds the only reference to the list, so this does not copy it.
   std::span<CameraReference> items(models.begin(), models.size());
+  BrandRanks brands;
+  std::vector<std::uint32_t> brandOf(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) brandOf[i] = brands.add(items[i].brand);
+  brands.rank();
+
+  struct SortKey {
+    std::uint32_t loweredBrand = 0;
+    std::uint32_t exactBrand = 0;
+    std::uint64_t modelPrefix = 0;  // of the lowered model
+    std::uint32_t modelOffset = 0;  // where the lowered model starts in the search key
+    std::uint32_t index = 0;
+  };
   std::vector<SortKey> keys;
   keys.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    SortKey key{text::toLower(items[i].brand), 0, i};
-    key.brandLength = key.searchKey.size();
-    key.searchKey += ' ';
-    key.searchKey += text::toLower(items[i].model);
-    keys.push_back(std::move(key));
+    CameraReference& item = items[i];
+    const BrandRanks::Brand& brand = brands[brandOf[i]];
+    item.searchKey = brand.lowered;
+    item.searchKey += ' ';
+    item.searchKey += text::toLower(item.model);
+    const std::size_t offset = brand.lowered.size() + 1;
+    keys.push_back({brand.loweredRank, brand.exactRank, bytePrefix(std::string_view(item.searchKey).substr(offset)),
+                    static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(i)});
   }
-  std::sort(keys.begin(), keys.end(), [&items](const SortKey& a, const SortKey& b) {
-    if (int c = a.brand().compare(b.brand())) return c < 0;
-    if (int c = a.model().compare(b.model())) return c < 0;
+  auto loweredModel = [&items](const SortKey& key) {
+    return std::string_view(items[key.index].searchKey).substr(key.modelOffset);
+  };
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.loweredBrand != b.loweredBrand) return a.loweredBrand < b.loweredBrand;
+    if (a.modelPrefix != b.modelPrefix) return a.modelPrefix < b.modelPrefix;
+    if (int c = loweredModel(a).compare(loweredModel(b))) return c < 0;
+    if (a.exactBrand != b.exactBrand) return a.exactBrand < b.exactBrand;
     const CameraReference& x = items[a.index];
     const CameraReference& y = items[b.index];
-    if (int c = x.brand.compare(y.brand)) return c < 0;
     if (int c = x.model.compare(y.model)) return c < 0;
     return x.id < y.id;
   });
@@ -208,15 +280,13 @@ void sortModels(List<CameraReference>& models) {
     CameraReference held = std::move(items[start]);
     for (std::size_t at = start;;) {
       placed[at] = true;
-      SortKey& key = keys[at];
-      if (key.index == start) {
+      const std::size_t from = keys[at].index;
+      if (from == start) {
         items[at] = std::move(held);
-      } else {
-        items[at] = std::move(items[key.index]);
+        break;
       }
-      items[at].searchKey = std::move(key.searchKey);
-      if (key.index == start) break;
-      at = key.index;
+      items[at] = std::move(items[from]);
+      at = from;
     }
   }
 }
