@@ -140,8 +140,10 @@ Error recordError(std::string_view message, const CameraReference& model) {
   return Error::invalidInput(std::string(message) + quoteText(model.id));
 }
 
-bool validEvidence(const ManufacturerEvidence& evidence, const CameraReference& model) {
-  return validManufacturerURL(evidence.sourceUrl) && !evidence.brand.empty() && evidence.model == model.model &&
+// validEvidence checks the evidence of `model`; `addressChecked` says that its
+// address already passed validManufacturerURL, parsing being the costly part.
+bool validEvidence(const ManufacturerEvidence& evidence, const CameraReference& model, bool addressChecked) {
+  return (addressChecked || validManufacturerURL(evidence.sourceUrl)) && !evidence.brand.empty() && evidence.model == model.model &&
          !evidence.checkedAt.empty() && evidence.note.size() <= kMaxEvidenceNoteBytes &&
          std::find(kEvidenceLifecycles.begin(), kEvidenceLifecycles.end(), evidence.lifecycle) !=
              kEvidenceLifecycles.end();
@@ -164,7 +166,8 @@ Status checkModel(const CameraReference& model, const IdSet& seenIds) {
                                             evidence->model == model.model
                                       : validResearchSourceURL(model.sourceUrl);
   if (!sourceValid) return recordError(kBadSourceURL, model);
-  if (evidence && !validEvidence(*evidence, model)) return recordError(kBadEvidence, model);
+  // A manufacturer record got here with its evidence on its own checked address.
+  if (evidence && !validEvidence(*evidence, model, fromManufacturer)) return recordError(kBadEvidence, model);
   return {};
 }
 

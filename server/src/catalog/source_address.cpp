@@ -45,7 +45,9 @@ struct PageAddress {
 // nothing more: no user information, no query (not even a bare "?"), no
 // fragment text (a bare "#" is harmless) and an authority, so nothing opaque.
 std::optional<PageAddress> pageAddress(std::string_view value) {
-  auto parsed = boost::urls::parse_uri_reference(value);
+  // Only an address with a scheme can be https, so the parser need not try
+  // a relative reference after an absolute address failed.
+  auto parsed = boost::urls::parse_uri(value);
   if (!parsed) return std::nullopt;
   const auto& address = *parsed;
   if (address.scheme_id() != boost::urls::scheme::https) return std::nullopt;  // any letter case
