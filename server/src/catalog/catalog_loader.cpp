@@ -277,12 +277,25 @@ void sortModels(List<CameraReference>& models) {
 
   // Move each model to its place by following the cycles of the order, in
   // place: a second vector of the whole catalog would double its memory.
+  // A cycle visits the models in scattered order, so the model a few steps
+  // ahead is fetched into the cache while the current one moves.
+  constexpr int kFetchAhead = 8;
+  constexpr std::size_t kCacheLineBytes = 64;
+  auto fetch = [&items](std::size_t i) {
+    const char* model = reinterpret_cast<const char*>(&items[i]);
+    for (std::size_t offset = 0; offset < sizeof(CameraReference); offset += kCacheLineBytes) {
+      __builtin_prefetch(model + offset);
+    }
+  };
   std::vector<bool> placed(items.size());
   for (std::size_t start = 0; start < items.size(); ++start) {
     if (placed[start]) continue;
     CameraReference held = std::move(items[start]);
+    std::size_t ahead = start;
+    for (int step = 0; step < kFetchAhead && (ahead = keys[ahead].index) != start; ++step) fetch(ahead);
     for (std::size_t at = start;;) {
       placed[at] = true;
+      if (ahead != start && (ahead = keys[ahead].index) != start) fetch(ahead);
       const std::size_t from = keys[at].index;
       if (from == start) {
         items[at] = std::move(held);
