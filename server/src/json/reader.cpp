@@ -63,17 +63,28 @@ bool parseDouble(std::string_view literal, double& out) {
 
 namespace {
 
-// asciiPrefix returns how many bytes at the start of `text` are ASCII,
-// looking at eight bytes at a time: most strings are ASCII throughout.
-std::size_t asciiPrefix(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
-    if ((word & 0x8080808080808080ULL) != 0) break;
+// isAscii is true when no byte of `text` has its high bit set. Most strings
+// are short and ASCII, so it reads them in a few loads that may overlap
+// instead of byte by byte.
+bool isAscii(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  auto load = [](const char* at, auto word) {
+    std::memcpy(&word, at, sizeof word);
+    return static_cast<std::uint64_t>(word);
+  };
+  std::uint64_t bits = 0;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) bits |= load(p + i, std::uint64_t{});
+    bits |= load(p + n - 8, std::uint64_t{});
+  } else if (n >= 4) {
+    bits = load(p, std::uint32_t{}) | load(p + n - 4, std::uint32_t{});
+  } else if (n >= 2) {
+    bits = load(p, std::uint16_t{}) | load(p + n - 2, std::uint16_t{});
+  } else if (n == 1) {
+    bits = load(p, std::uint8_t{});
   }
-  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-  return i;
+  return (bits & 0x8080808080808080ULL) == 0;
 }
 
 // repairUtf8 returns `text` itself when it is valid UTF-8, and otherwise a
@@ -82,8 +93,7 @@ std::size_t asciiPrefix(std::string_view text) {
 std::string_view repairUtf8(std::string_view text, std::string& scratch) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::size_t i = asciiPrefix(text);
-  if (i == n) return text;  // ASCII, the common case
+  if (isAscii(text)) return text;  // the common case
 
   auto sequenceLength = [&](std::size_t at) -> std::size_t {
     unsigned char c = s[at];
@@ -101,7 +111,7 @@ std::string_view repairUtf8(std::string_view text, std::string& scratch) {
     return 0;
   };
 
-  std::size_t scan = i;
+  std::size_t scan = 0;
   bool valid = true;
   while (scan < n) {
     std::size_t length = sequenceLength(scan);
@@ -113,9 +123,9 @@ std::string_view repairUtf8(std::string_view text, std::string& scratch) {
   }
   if (valid) return text;
 
-  scratch.assign(text.substr(0, i));
+  scratch.clear();
   scratch.reserve(n + 8);
-  while (i < n) {
+  for (std::size_t i = 0; i < n;) {
     std::size_t length = sequenceLength(i);
     if (length == 0) {
       scratch += "\xEF\xBF\xBD";
