@@ -275,6 +275,12 @@ void sortModels(List<CameraReference>& models) {
     return x.id < y.id;
   });
 
+  // Where each place takes its model from, compact enough to stay in the
+  // cache while the models move.
+  std::vector<std::uint32_t> source(keys.size());
+  for (std::size_t at = 0; at < keys.size(); ++at) source[at] = keys[at].index;
+  keys = {};
+
   // Move each model to its place by following the cycles of the order, in
   // place: a second vector of the whole catalog would double its memory.
   // A cycle visits the models in scattered order, so the model a few steps
@@ -292,11 +298,11 @@ void sortModels(List<CameraReference>& models) {
     if (placed[start]) continue;
     CameraReference held = std::move(items[start]);
     std::size_t ahead = start;
-    for (int step = 0; step < kFetchAhead && (ahead = keys[ahead].index) != start; ++step) fetch(ahead);
+    for (int step = 0; step < kFetchAhead && (ahead = source[ahead]) != start; ++step) fetch(ahead);
     for (std::size_t at = start;;) {
       placed[at] = true;
-      if (ahead != start && (ahead = keys[ahead].index) != start) fetch(ahead);
-      const std::size_t from = keys[at].index;
+      if (ahead != start && (ahead = source[ahead]) != start) fetch(ahead);
+      const std::size_t from = source[at];
       if (from == start) {
         items[at] = std::move(held);
         break;
