@@ -62,12 +62,34 @@ bool onSite(const PageAddress& address, const AllowedSite& site) {
   return std::equal(site.pathPrefix.begin(), site.pathPrefix.end(), path.begin());
 }
 
+// plainPageOnSite accepts, without the parser, the form that nearly every
+// catalog address has: "https://", the site's host, and a path under the
+// site's prefix made of unreserved characters and slashes only. Such a text
+// parses as exactly that host and path, with no port, user, query or
+// fragment, so the parser would accept it too; any other text is left to
+// the parser, which costs far more than this scan.
+bool plainPageOnSite(std::string_view value, const AllowedSite& site) {
+  constexpr std::string_view kPlainScheme = "https://";
+  if (!value.starts_with(kPlainScheme)) return false;
+  std::string_view rest = value.substr(kPlainScheme.size());
+  if (!rest.starts_with(site.host)) return false;
+  std::string_view path = rest.substr(site.host.size());  // every prefix starts with "/", which ends the host
+  if (!path.starts_with(site.pathPrefix)) return false;
+  return std::all_of(path.begin(), path.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '/';
+  });
+}
+
 }  // namespace
 
 bool validManufacturerURL(std::string_view value) {
   // Refused before parsing, whatever a parser would make of them: these turn
   // one address into another in browsers and in log lines.
   if (value.find_first_of("\\\r\n\t") != std::string_view::npos) return false;
+  for (const auto& site : kManufacturerSites) {
+    if (plainPageOnSite(value, site)) return true;
+  }
   auto address = pageAddress(value);
   if (!address) return false;
   for (const auto& site : kManufacturerSites) {
@@ -77,6 +99,7 @@ bool validManufacturerURL(std::string_view value) {
 }
 
 bool validResearchSourceURL(std::string_view value) {
+  if (plainPageOnSite(value, kResearchSource)) return true;
   auto address = pageAddress(value);
   return address && onSite(*address, kResearchSource);
 }
