@@ -165,15 +165,21 @@ bool keysMatch(std::string_view name, std::string_view key) {
   return i == name.size() && j == key.size();
 }
 
-// findField returns the field that `name` names, or nullptr. Members mostly
-// come in the order of the record's fields, as the writer puts them, so the
-// field after the previous member's is tried first.
-const FieldEntry* findField(const RecordOps& record, std::string_view name, const FieldEntry* previous) {
+// exactField returns the field whose key is `name` byte for byte, or nullptr.
+// Members mostly come in the order of the record's fields, as the writer puts
+// them, so the field after the previous member's is tried first.
+const FieldEntry* exactField(const RecordOps& record, std::string_view name, const FieldEntry* previous) {
   const FieldEntry* end = record.fields + record.count;
   if (previous != nullptr && previous + 1 < end && previous[1].key == name) return previous + 1;
   for (std::size_t i = 0; i < record.count; ++i) {
     if (record.fields[i].key == name) return &record.fields[i];
   }
+  return nullptr;
+}
+
+// foldedField returns the first field whose key matches `name` without regard
+// to letter case, or nullptr.
+const FieldEntry* foldedField(const RecordOps& record, std::string_view name) {
   for (std::size_t i = 0; i < record.count; ++i) {
     if (keysMatch(name, record.fields[i].key)) return &record.fields[i];
   }
@@ -259,8 +265,13 @@ class Binder {
   bool on_key(boost::json::string_view part, std::size_t, boost::system::error_code&) {
     Frame& frame = frames_.back();
     if (frame.kind == Frame::Kind::record) {
-      std::string_view name = repairUtf8(collect(part), repaired_);
-      const FieldEntry* entry = findField(*frame.record, name, frame.lastField);
+      std::string_view name = collect(part);
+      // Field keys are ASCII, so a name that matches one exactly needs no repair.
+      const FieldEntry* entry = exactField(*frame.record, name, frame.lastField);
+      if (entry == nullptr) {
+        name = repairUtf8(name, repaired_);
+        entry = foldedField(*frame.record, name);
+      }
       if (entry != nullptr) {
         frame.lastField = entry;
         frame.memberTarget = entry->member(frame.target);
