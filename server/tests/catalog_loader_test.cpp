@@ -251,7 +251,8 @@ TEST(CatalogLoader, SortsByLoweredBrandThenLoweredModelThenId) {
 // (ASCII or not) or hold bytes below the space sort by the same rule.
 TEST(CatalogLoader, SortsManyModelsByTheSameRule) {
   const std::string brands[] = {"Axis", "AXIS", "axis", "Ax", "Ax\\u0001", "\\u00c4rger", "\\u00e4rger", "Zeta"};
-  const std::string models[] = {"DS-2CD2143G2-I", "ds-2cd2143g2-i", "DS-2CD2143G2-IS", "DS-2CD2143G", "M1", "m10", "DS\\u0000", "DS"};
+  const std::string models[] = {
+      "DS-2CD2143G2-I", "ds-2cd2143g2-i", "DS-2CD2143G2-IS", "DS-2CD2143G", "M1", "m10", "DS\\u0000", "DS"};
   std::string records;
   int id = 0;
   for (const auto& brand : brands) {

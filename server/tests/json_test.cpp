@@ -268,11 +268,15 @@ TEST(JsonReader, ReadsATextInPiecesAsInOnePiece) {
       Probe probe;
       json::ValueReader reader(probe);
       std::size_t taken = 0;
-      for (std::size_t at = 0; at < text.size(); at += size) taken += reader.write(std::string_view(text).substr(at, size));
+      for (std::size_t at = 0; at < text.size(); at += size) {
+        taken += reader.write(std::string_view(text).substr(at, size));
+      }
       ReadResult result = reader.finish();
       EXPECT_EQ(result.outcome, expected.outcome) << text << " in pieces of " << size;
       EXPECT_EQ(result.message, expected.message) << text << " in pieces of " << size;
-      auto rest = [&](std::size_t consumed) { return text.substr(std::min(text.find_first_not_of(" ", consumed), text.size())); };
+      auto rest = [&](std::size_t consumed) {
+        return text.substr(std::min(text.find_first_not_of(" ", consumed), text.size()));
+      };
       EXPECT_EQ(rest(result.consumed), rest(expected.consumed)) << text << " in pieces of " << size;
       EXPECT_EQ(taken, result.ok() ? result.consumed : text.size()) << text << " in pieces of " << size;
       EXPECT_EQ(json::toJson(probe), json::toJson(whole)) << text << " in pieces of " << size;

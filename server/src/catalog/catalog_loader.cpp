@@ -143,8 +143,9 @@ Error recordError(std::string_view message, const CameraReference& model) {
 // validEvidence checks the evidence of `model`; `addressChecked` says that its
 // address already passed validManufacturerURL, parsing being the costly part.
 bool validEvidence(const ManufacturerEvidence& evidence, const CameraReference& model, bool addressChecked) {
-  return (addressChecked || validManufacturerURL(evidence.sourceUrl)) && !evidence.brand.empty() && evidence.model == model.model &&
-         !evidence.checkedAt.empty() && evidence.note.size() <= kMaxEvidenceNoteBytes &&
+  return (addressChecked || validManufacturerURL(evidence.sourceUrl)) && !evidence.brand.empty() &&
+         evidence.model == model.model && !evidence.checkedAt.empty() &&
+         evidence.note.size() <= kMaxEvidenceNoteBytes &&
          std::find(kEvidenceLifecycles.begin(), kEvidenceLifecycles.end(), evidence.lifecycle) !=
              kEvidenceLifecycles.end();
 }

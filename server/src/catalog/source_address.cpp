@@ -37,7 +37,7 @@ constexpr std::array kManufacturerSites{
 // PageAddress is the part of an address that the site rules look at, as
 // views of the address text: a catalog holds many addresses to check.
 struct PageAddress {
-  std::string_view hostAndPort;  // as written, port included
+  std::string_view hostAndPort;       // as written, port included
   boost::urls::pct_string_view path;  // percent-encoded, compared decoded
 };
 

@@ -17,6 +17,7 @@
 // A syntax error anywhere in the value takes precedence over a binding error,
 // and running out of text inside the value is reported apart from both.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,7 +27,6 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <array>
 
 #include "json/fields.h"
 #include "model/list.h"
@@ -237,10 +237,9 @@ const TypeOps* opsFor() {
   static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
                     std::is_same_v<T, double> || IsList<T>::value || IsOptional<T>::value || Record<T>,
                 "type has no JSON form");
-  static const TypeOps ops{Ops<T>::name(),     &Ops<T>::onString,    &Ops<T>::onNumber,
-                           &Ops<T>::onBool,    &Ops<T>::onNull,      &Ops<T>::beginObject,
-                           &Ops<T>::recordOps, &Ops<T>::beginArray,  &Ops<T>::reserve,
-                           &Ops<T>::appendElement, &Ops<T>::elementOps};
+  static const TypeOps ops{Ops<T>::name(),   &Ops<T>::onString,      &Ops<T>::onNumber,  &Ops<T>::onBool,
+                           &Ops<T>::onNull,  &Ops<T>::beginObject,   &Ops<T>::recordOps, &Ops<T>::beginArray,
+                           &Ops<T>::reserve, &Ops<T>::appendElement, &Ops<T>::elementOps};
   return &ops;
 }
 
