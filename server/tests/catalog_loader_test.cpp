@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "catalog/catalog.h"
 #include "catalog/quote.h"
 #include "catalog_files.h"
+#include "json/reader.h"
+#include "text/text.h"
 
 namespace lumakor {
 namespace {
@@ -185,6 +188,35 @@ TEST(CatalogLoader, SizeLimitIsCheckedBeforeReading) {
   }
 }
 
+// A file longer than one read block loads as a short one does: values,
+// white space, trailing data and syntax errors past the first block.
+TEST(CatalogLoader, ReadsFilesLongerThanOneBlock) {
+  const std::string padding(600 * 1024, ' ');
+  const std::string scope = R"(,"source":{"scope":")" + std::string(600 * 1024, 's') + "\"}";
+  const std::string broken = padding + R"({"schemaVersion":1,"models":[)" + research() + "," + padding + "]]}";
+  CameraCatalog whole;
+  const std::string syntaxError = json::readFirstValue(broken, whole, {json::UnknownMembers::ignore}).message;
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {catalogOf(research(), scope), ""},
+      {padding + catalogOf(research()) + padding, ""},
+      {catalogOf(research()) + padding + "x", "invalid trailing catalog data"},
+      {catalogOf(research() + "," + padding + research(R"(,"lifecycle":"x")")), R"(invalid reference record "r1")"},
+      {broken, syntaxError},
+      {padding + catalogOf(research()).substr(0, 40), "unexpected end of JSON input"},
+  };
+  CatalogFiles files;
+  for (const auto& c : cases) {
+    auto catalog = files.load(c.text);
+    EXPECT_EQ(catalog.ok() ? "" : catalog.error().message(), c.error) << c.text.size();
+  }
+  // The comma before the padding leaves the array without its last element.
+  EXPECT_EQ(syntaxError.rfind("invalid JSON at byte " + std::to_string(broken.size() - 3), 0), 0u) << syntaxError;
+}
+
 TEST(CatalogLoader, PassesOnThePlatformErrorForAMissingFile) {
   CatalogFiles files;
   std::string path = files.write("") + ".missing";
@@ -213,6 +245,38 @@ TEST(CatalogLoader, SortsByLoweredBrandThenLoweredModelThenId) {
   // bytewise; equal brand and model go by id.
   EXPECT_EQ(ids, (std::vector<std::string>{"b", "a", "c2", "z", "c1", "d"}));
   EXPECT_EQ(keys.front(), "axis m1");
+}
+
+// Brands and models that share long prefixes, differ only in letter case
+// (ASCII or not) or hold bytes below the space sort by the same rule.
+TEST(CatalogLoader, SortsManyModelsByTheSameRule) {
+  const std::string brands[] = {"Axis", "AXIS", "axis", "Ax", "Ax\\u0001", "\\u00c4rger", "\\u00e4rger", "Zeta"};
+  const std::string models[] = {
+      "DS-2CD2143G2-I", "ds-2cd2143g2-i", "DS-2CD2143G2-IS", "DS-2CD2143G", "M1", "m10", "DS\\u0000", "DS"};
+  std::string records;
+  int id = 0;
+  for (const auto& brand : brands) {
+    for (const auto& model : models) {
+      for (int copy = 0; copy < 2; ++copy) {
+        if (!records.empty()) records += ",";
+        // Ids that count down, so that the sort has to order them.
+        records += research(R"(,"id":"id-)" + std::to_string(999 - id++) + R"(","brand":")" + brand +
+                            R"(","model":"m)" + model + "\"");
+      }
+    }
+  }
+  CatalogFiles files;
+  auto catalog = files.load(catalogOf(records));
+  ASSERT_TRUE(catalog.ok()) << catalog.error().message();
+  const auto& sorted = catalog.value()->models;
+  auto order = [](const CameraReference& m) {
+    return std::tuple(text::toLower(m.brand), text::toLower(m.model), m.brand, m.model, m.id);
+  };
+  ASSERT_EQ(sorted.size(), std::size(brands) * std::size(models) * 2);
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    EXPECT_LT(order(sorted[i - 1]), order(sorted[i])) << i;
+    EXPECT_EQ(sorted[i].searchKey, text::toLower(sorted[i].brand) + " " + text::toLower(sorted[i].model)) << i;
+  }
 }
 
 TEST(CatalogLoader, LoadsTheShippedCatalogs) {

@@ -246,6 +246,60 @@ TEST(JsonReader, ReplacesInvalidUtf8WithReplacementCharacters) {
   EXPECT_EQ(p.name, "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// A text given in pieces, down to one byte each, reads as it does whole:
+// keys, strings (escapes and invalid UTF-8 included) and numbers split
+// anywhere, the same outcome and message, and the value ending at the same
+// byte (only how much white space after it was taken may differ), with
+// nothing read after it.
+TEST(JsonReader, ReadsATextInPiecesAsInOnePiece) {
+  const std::string texts[] = {
+      R"({"na\u006De":"Север \"x\"","count":-12345,"ratio":1.5e3,"tags":["a","b\u00e9"],"point":{"x":0.5}} )",
+      "{\"name\":\"a\xFF\xD0\xE2\x82\",\"note\":\"\xE2\x82\xAC\"}",
+      R"({"name":"a"}  {"name":"b"})",
+      R"({"count":1.0})",
+      R"({"name":"x",})",
+      R"({"name":)",
+      "",
+  };
+  for (const std::string& text : texts) {
+    Probe whole;
+    ReadResult expected = readProbe(text, whole);
+    for (std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{8}}) {
+      Probe probe;
+      json::ValueReader reader(probe);
+      std::size_t taken = 0;
+      for (std::size_t at = 0; at < text.size(); at += size) {
+        taken += reader.write(std::string_view(text).substr(at, size));
+      }
+      ReadResult result = reader.finish();
+      EXPECT_EQ(result.outcome, expected.outcome) << text << " in pieces of " << size;
+      EXPECT_EQ(result.message, expected.message) << text << " in pieces of " << size;
+      auto rest = [&](std::size_t consumed) {
+        return text.substr(std::min(text.find_first_not_of(" ", consumed), text.size()));
+      };
+      EXPECT_EQ(rest(result.consumed), rest(expected.consumed)) << text << " in pieces of " << size;
+      EXPECT_EQ(taken, result.ok() ? result.consumed : text.size()) << text << " in pieces of " << size;
+      EXPECT_EQ(json::toJson(probe), json::toJson(whole)) << text << " in pieces of " << size;
+    }
+  }
+}
+
+// The room set aside for a large list changes nothing that is read, whether
+// the estimate was too small (the list grows past it), right or too large,
+// and a repeated member still replaces the list.
+TEST(JsonReader, LargeListEstimateDoesNotChangeWhatIsRead) {
+  const std::string text = R"({"tags":["x"],"tags":["a","b","c","d","e"],"name":"n"})";
+  for (std::size_t estimate : {0, 1, 2, 5, 1000}) {
+    Probe p;
+    json::ReadOptions options;
+    options.largeList = &p.tags;
+    options.largeListElements = estimate;
+    ASSERT_TRUE(json::readFirstValue(text, p, options).ok()) << estimate;
+    EXPECT_EQ(p.tags, (List<std::string>{"a", "b", "c", "d", "e"})) << estimate;
+    EXPECT_EQ(p.name, "n");
+  }
+}
+
 TEST(JsonRoundTrip, StateReadsBackEqual) {
   State state;
   state.version = 1;

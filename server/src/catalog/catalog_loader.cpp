@@ -1,18 +1,21 @@
-// Loading the reference catalog: read the file whole into one buffer, bind
-// it in one pass, check the records for provenance, sort them. Any failure
-// returns an error and drops everything read so far.
+// Loading the reference catalog: read the file a block at a time and bind
+// each block as it arrives, check the records for provenance, sort them. Any
+// failure returns an error and drops everything read so far.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <span>
 #include <algorithm>
 #include <array>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 #include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -71,32 +74,50 @@ class FileDescriptor {
   int fd_;
 };
 
-// readCatalogFile returns the bytes of the file, refusing one over the size
+// The file is read and bound a block at a time, so that its text is never
+// in memory whole: a block this size stays in the processor's cache.
+constexpr std::size_t kReadBlockBytes = 256 * 1024;
+
+// Catalog files hold between 450 (compact) and 750 (indented) bytes per
+// model; the model list is given room for the file's size over this at once.
+constexpr std::size_t kFileBytesPerModel = 512;
+
+// readCatalogFile binds the file into `catalog`, refusing one over the size
 // limit before reading it. At most one byte more than the limit is read, in
-// case the file grew after its size was taken.
-Result<std::string> readCatalogFile(const std::string& path) {
+// case the file grew after its size was taken. The whole file is read even
+// after the value failed or ended, so that the outcome is that of the whole
+// text: a read error first, then the reader's error, then trailing data.
+Status readCatalogFile(const std::string& path, CameraCatalog& catalog) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return platformError("open", path);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return platformError("stat", path);
   if (info.st_size > kMaxCatalogBytes) return Error::other(std::string(kTooLarge));
 
-  std::string bytes;
+  json::ReadOptions options{json::UnknownMembers::ignore};
+  options.largeList = &catalog.models;
+  options.largeListElements = static_cast<std::size_t>(info.st_size) / kFileBytesPerModel;
+  json::ValueReader reader(catalog, options);
+  auto block = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
   const std::size_t cap = static_cast<std::size_t>(kMaxCatalogBytes) + 1;
-  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, cap));
   std::size_t used = 0;
+  bool trailingData = false;
   while (used < cap) {
-    if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2, cap));
-    ssize_t n = ::read(file.get(), bytes.data() + used, bytes.size() - used);
+    ssize_t n = ::read(file.get(), block.get(), std::min(kReadBlockBytes, cap - used));
     if (n < 0) {
       if (errno == EINTR) continue;
       return platformError("read", path);
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
+    std::string_view piece(block.get(), static_cast<std::size_t>(n));
+    std::size_t taken = reader.write(piece);
+    if (!trailingData && !json::onlyWhitespace(piece.substr(taken))) trailingData = true;
   }
-  bytes.resize(used);
-  return bytes;
+  json::ReadResult read = reader.finish();
+  if (!read.ok()) return Error::other(read.message);
+  if (trailingData) return Error::invalidInput(std::string(kTrailingData));
+  return {};
 }
 
 // checkOmittedMarker accepts only the exact marker of a catalog shipped
@@ -111,20 +132,27 @@ Status checkOmittedMarker(const CameraCatalog& catalog) {
   return {};
 }
 
+// IdSet holds the ids of the models checked so far. An open-addressing set:
+// a catalog holds up to a hundred thousand and more ids.
+using IdSet = boost::unordered_flat_set<std::string_view>;
+
 Error recordError(std::string_view message, const CameraReference& model) {
   return Error::invalidInput(std::string(message) + quoteText(model.id));
 }
 
-bool validEvidence(const ManufacturerEvidence& evidence, const CameraReference& model) {
-  return validManufacturerURL(evidence.sourceUrl) && !evidence.brand.empty() && evidence.model == model.model &&
-         !evidence.checkedAt.empty() && evidence.note.size() <= kMaxEvidenceNoteBytes &&
+// validEvidence checks the evidence of `model`; `addressChecked` says that its
+// address already passed validManufacturerURL, parsing being the costly part.
+bool validEvidence(const ManufacturerEvidence& evidence, const CameraReference& model, bool addressChecked) {
+  return (addressChecked || validManufacturerURL(evidence.sourceUrl)) && !evidence.brand.empty() &&
+         evidence.model == model.model && !evidence.checkedAt.empty() &&
+         evidence.note.size() <= kMaxEvidenceNoteBytes &&
          std::find(kEvidenceLifecycles.begin(), kEvidenceLifecycles.end(), evidence.lifecycle) !=
              kEvidenceLifecycles.end();
 }
 
 // checkModel applies the record rules in their fixed order; the first one
 // that fails names the record.
-Status checkModel(const CameraReference& model, const std::unordered_set<std::string_view>& seenIds) {
+Status checkModel(const CameraReference& model, const IdSet& seenIds) {
   if (model.id.empty() || seenIds.contains(model.id) || model.brand.empty() || model.model.empty() ||
       model.testedInLumaKor || model.lifecycle != kUnknownLifecycle) {
     return recordError(kBadRecord, model);
@@ -139,8 +167,68 @@ Status checkModel(const CameraReference& model, const std::unordered_set<std::st
                                             evidence->model == model.model
                                       : validResearchSourceURL(model.sourceUrl);
   if (!sourceValid) return recordError(kBadSourceURL, model);
-  if (evidence && !validEvidence(*evidence, model)) return recordError(kBadEvidence, model);
+  // A manufacturer record got here with its evidence on its own checked address.
+  if (evidence && !validEvidence(*evidence, model, fromManufacturer)) return recordError(kBadEvidence, model);
   return {};
+}
+
+// BrandRanks orders the distinct brands of a catalog: by their lowered text,
+// and then by their exact text, so that sorting compares two numbers instead
+// of two brands. A catalog has few brands and many models.
+class BrandRanks {
+ public:
+  struct Brand {
+    std::string lowered;
+    std::uint32_t loweredRank = 0;  // equal for brands equal once lowered
+    std::uint32_t exactRank = 0;    // different for every brand
+  };
+
+  // add returns the number of `brand`, lowering it on its first appearance.
+  std::uint32_t add(std::string_view brand) {
+    auto [at, added] = numbers_.try_emplace(brand, static_cast<std::uint32_t>(brands_.size()));
+    if (added) {
+      brands_.push_back({text::toLower(brand)});
+      exact_.push_back(brand);
+    }
+    return at->second;
+  }
+
+  // rank fills in the ranks once every brand was added.
+  void rank() {
+    std::vector<std::uint32_t> order(brands_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+      if (int c = brands_[a].lowered.compare(brands_[b].lowered)) return c < 0;
+      return exact_[a] < exact_[b];
+    });
+    for (std::uint32_t position = 0; position < order.size(); ++position) {
+      Brand& brand = brands_[order[position]];
+      brand.exactRank = position;
+      brand.loweredRank = position;
+      if (position > 0) {
+        const Brand& previous = brands_[order[position - 1]];
+        brand.loweredRank = previous.lowered == brand.lowered ? previous.loweredRank : previous.loweredRank + 1;
+      }
+    }
+  }
+
+  [[nodiscard]] const Brand& operator[](std::uint32_t number) const { return brands_[number]; }
+
+ private:
+  boost::unordered_flat_map<std::string_view, std::uint32_t> numbers_;
+  std::vector<Brand> brands_;
+  std::vector<std::string_view> exact_;
+};
+
+// bytePrefix packs the first eight bytes of `text`, padded with zeros, into a
+// number that orders as the bytes do: where the numbers of two texts differ,
+// the texts compare the same way.
+std::uint64_t bytePrefix(std::string_view text) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = prefix << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+  }
+  return prefix;
 }
 
 // sortModels orders the models by lowered brand, lowered model and id, and
@@ -148,52 +236,80 @@ Status checkModel(const CameraReference& model, const std::unordered_set<std::st
 // letter case are then told apart by their exact text before the id, so the
 // order is total (std::sort needs one) and the same on every start.
 void sortModels(List<CameraReference>& models) {
-  struct SortKey {
-    std::string searchKey;  // lowered brand, a space, lowered model
-    std::size_t brandLength = 0;
-    std::size_t index = 0;
-
-    [[nodiscard]] std::string_view brand() const { return std::string_view(searchKey).substr(0, brandLength); }
-    [[nodiscard]] std::string_view model() const { return std::string_view(searchKey).substr(brandLength + 1); }
-  };
   // The loader holds the only reference to the list, so this does not copy it.
   std::span<CameraReference> items(models.begin(), models.size());
+  BrandRanks brands;
+  std::vector<std::uint32_t> brandOf(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) brandOf[i] = brands.add(items[i].brand);
+  brands.rank();
+
+  struct SortKey {
+    std::uint32_t loweredBrand = 0;
+    std::uint32_t exactBrand = 0;
+    std::uint64_t modelPrefix = 0;  // of the lowered model
+    std::uint32_t modelOffset = 0;  // where the lowered model starts in the search key
+    std::uint32_t index = 0;
+  };
   std::vector<SortKey> keys;
   keys.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    SortKey key{text::toLower(items[i].brand), 0, i};
-    key.brandLength = key.searchKey.size();
-    key.searchKey += ' ';
-    key.searchKey += text::toLower(items[i].model);
-    keys.push_back(std::move(key));
+    CameraReference& item = items[i];
+    const BrandRanks::Brand& brand = brands[brandOf[i]];
+    item.searchKey = brand.lowered;
+    item.searchKey += ' ';
+    item.searchKey += text::toLower(item.model);
+    const std::size_t offset = brand.lowered.size() + 1;
+    keys.push_back({brand.loweredRank, brand.exactRank, bytePrefix(std::string_view(item.searchKey).substr(offset)),
+                    static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(i)});
   }
-  std::sort(keys.begin(), keys.end(), [&items](const SortKey& a, const SortKey& b) {
-    if (int c = a.brand().compare(b.brand())) return c < 0;
-    if (int c = a.model().compare(b.model())) return c < 0;
+  auto loweredModel = [&items](const SortKey& key) {
+    return std::string_view(items[key.index].searchKey).substr(key.modelOffset);
+  };
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.loweredBrand != b.loweredBrand) return a.loweredBrand < b.loweredBrand;
+    if (a.modelPrefix != b.modelPrefix) return a.modelPrefix < b.modelPrefix;
+    if (int c = loweredModel(a).compare(loweredModel(b))) return c < 0;
+    if (a.exactBrand != b.exactBrand) return a.exactBrand < b.exactBrand;
     const CameraReference& x = items[a.index];
     const CameraReference& y = items[b.index];
-    if (int c = x.brand.compare(y.brand)) return c < 0;
     if (int c = x.model.compare(y.model)) return c < 0;
     return x.id < y.id;
   });
 
+  // Where each place takes its model from, compact enough to stay in the
+  // cache while the models move.
+  std::vector<std::uint32_t> source(keys.size());
+  for (std::size_t at = 0; at < keys.size(); ++at) source[at] = keys[at].index;
+  keys = {};
+
   // Move each model to its place by following the cycles of the order, in
   // place: a second vector of the whole catalog would double its memory.
+  // A cycle visits the models in scattered order, so the model a few steps
+  // ahead is fetched into the cache while the current one moves.
+  constexpr int kFetchAhead = 8;
+  constexpr std::size_t kCacheLineBytes = 64;
+  auto fetch = [&items](std::size_t i) {
+    const char* model = reinterpret_cast<const char*>(&items[i]);
+    for (std::size_t offset = 0; offset < sizeof(CameraReference); offset += kCacheLineBytes) {
+      __builtin_prefetch(model + offset);
+    }
+  };
   std::vector<bool> placed(items.size());
   for (std::size_t start = 0; start < items.size(); ++start) {
     if (placed[start]) continue;
     CameraReference held = std::move(items[start]);
+    std::size_t ahead = start;
+    for (int step = 0; step < kFetchAhead && (ahead = source[ahead]) != start; ++step) fetch(ahead);
     for (std::size_t at = start;;) {
       placed[at] = true;
-      SortKey& key = keys[at];
-      if (key.index == start) {
+      if (ahead != start && (ahead = source[ahead]) != start) fetch(ahead);
+      const std::size_t from = source[at];
+      if (from == start) {
         items[at] = std::move(held);
-      } else {
-        items[at] = std::move(items[key.index]);
+        break;
       }
-      items[at].searchKey = std::move(key.searchKey);
-      if (key.index == start) break;
-      at = key.index;
+      items[at] = std::move(items[from]);
+      at = from;
     }
   }
 }
@@ -203,14 +319,8 @@ void sortModels(List<CameraReference>& models) {
 bool CameraCatalog::intentionallyOmitted() const { return distribution && distribution->kind == kOmittedKind; }
 
 Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string& path) {
-  auto bytes = readCatalogFile(path);
-  if (!bytes.ok()) return bytes.error();
-  std::string_view text = bytes.value();
-
   auto catalog = std::make_shared<CameraCatalog>();
-  json::ReadResult read = json::readFirstValue(text, *catalog, {json::UnknownMembers::ignore});
-  if (!read.ok()) return Error::other(read.message);
-  if (!json::onlyWhitespace(text.substr(read.consumed))) return Error::invalidInput(std::string(kTrailingData));
+  if (auto read = readCatalogFile(path, *catalog); !read.ok()) return read.error();
   if (catalog->schemaVersion != kSchemaVersion) return Error::invalidInput(std::string(kBadSchema));
 
   if (catalog->intentionallyOmitted()) {
@@ -221,7 +331,7 @@ Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string
   if (catalog->distribution || catalog->models.empty()) return Error::invalidInput(std::string(kEmptyCatalog));
 
   const auto& models = std::as_const(catalog->models).items();
-  std::unordered_set<std::string_view> seenIds;
+  IdSet seenIds;
   seenIds.reserve(models.size());
   for (const auto& model : models) {
     if (auto checked = checkModel(model, seenIds); !checked.ok()) return checked.error();

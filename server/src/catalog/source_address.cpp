@@ -2,11 +2,13 @@
 // page lies on the research source's device database or on one of a few
 // manufacturer sites, under a known path.
 
+#include <algorithm>
 #include <array>
+#include <boost/url/decode_view.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/scheme.hpp>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "catalog/catalog.h"
 
@@ -32,27 +34,51 @@ constexpr std::array kManufacturerSites{
     AllowedSite{"www.tp-link.com", "/en/business-networking/vigi-network-camera/"},
 };
 
-// PageAddress is the part of an address that the site rules look at.
+// PageAddress is the part of an address that the site rules look at, as
+// views of the address text: a catalog holds many addresses to check.
 struct PageAddress {
-  std::string hostAndPort;  // as written, port included
-  std::string path;         // percent-decoded
+  std::string_view hostAndPort;       // as written, port included
+  boost::urls::pct_string_view path;  // percent-encoded, compared decoded
 };
 
 // pageAddress parses `value` as an https address that points at a page and
 // nothing more: no user information, no query (not even a bare "?"), no
 // fragment text (a bare "#" is harmless) and an authority, so nothing opaque.
 std::optional<PageAddress> pageAddress(std::string_view value) {
-  auto parsed = boost::urls::parse_uri_reference(value);
+  // Only an address with a scheme can be https, so the parser need not try
+  // a relative reference after an absolute address failed.
+  auto parsed = boost::urls::parse_uri(value);
   if (!parsed) return std::nullopt;
   const auto& address = *parsed;
   if (address.scheme_id() != boost::urls::scheme::https) return std::nullopt;  // any letter case
   if (!address.has_authority() || address.has_userinfo() || address.has_query()) return std::nullopt;
   if (address.has_fragment() && !address.encoded_fragment().empty()) return std::nullopt;
-  return PageAddress{std::string(address.encoded_host_and_port()), address.path()};
+  return PageAddress{address.encoded_host_and_port(), address.encoded_path()};
 }
 
 bool onSite(const PageAddress& address, const AllowedSite& site) {
-  return address.hostAndPort == site.host && address.path.starts_with(site.pathPrefix);
+  if (address.hostAndPort != site.host || address.path.decoded_size() < site.pathPrefix.size()) return false;
+  boost::urls::decode_view path = *address.path;
+  return std::equal(site.pathPrefix.begin(), site.pathPrefix.end(), path.begin());
+}
+
+// plainPageOnSite accepts, without the parser, the form that nearly every
+// catalog address has: "https://", the site's host, and a path under the
+// site's prefix made of unreserved characters and slashes only. Such a text
+// parses as exactly that host and path, with no port, user, query or
+// fragment, so the parser would accept it too; any other text is left to
+// the parser, which costs far more than this scan.
+bool plainPageOnSite(std::string_view value, const AllowedSite& site) {
+  constexpr std::string_view kPlainScheme = "https://";
+  if (!value.starts_with(kPlainScheme)) return false;
+  std::string_view rest = value.substr(kPlainScheme.size());
+  if (!rest.starts_with(site.host)) return false;
+  std::string_view path = rest.substr(site.host.size());  // every prefix starts with "/", which ends the host
+  if (!path.starts_with(site.pathPrefix)) return false;
+  return std::all_of(path.begin(), path.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '/';
+  });
 }
 
 }  // namespace
@@ -61,6 +87,9 @@ bool validManufacturerURL(std::string_view value) {
   // Refused before parsing, whatever a parser would make of them: these turn
   // one address into another in browsers and in log lines.
   if (value.find_first_of("\\\r\n\t") != std::string_view::npos) return false;
+  for (const auto& site : kManufacturerSites) {
+    if (plainPageOnSite(value, site)) return true;
+  }
   auto address = pageAddress(value);
   if (!address) return false;
   for (const auto& site : kManufacturerSites) {
@@ -70,6 +99,7 @@ bool validManufacturerURL(std::string_view value) {
 }
 
 bool validResearchSourceURL(std::string_view value) {
+  if (plainPageOnSite(value, kResearchSource)) return true;
   auto address = pageAddress(value);
   return address && onSite(*address, kResearchSource);
 }

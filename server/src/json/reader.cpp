@@ -1,10 +1,13 @@
 #include "json/reader.h"
 
+#include <sys/mman.h>
+
 #include <boost/json/basic_parser_impl.hpp>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -18,6 +21,15 @@ bool onlyWhitespace(std::string_view text) {
 }
 
 namespace detail {
+
+void adviseHugePages(const void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kHugePageBytes = 2 * 1024 * 1024;
+  // Only whole huge pages inside the storage are advised.
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kHugePageBytes - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 bool parseInteger(std::string_view literal, std::int64_t& out) {
   // An integer field takes an integral literal only: no fraction, no exponent.
@@ -51,14 +63,37 @@ bool parseDouble(std::string_view literal, double& out) {
 
 namespace {
 
-// repairUtf8 replaces every byte that does not start a well-formed UTF-8
-// sequence with U+FFFD, one replacement per byte.
-void repairUtf8(std::string& text) {
+// isAscii is true when no byte of `text` has its high bit set. Most strings
+// are short and ASCII, so it reads them in a few loads that may overlap
+// instead of byte by byte.
+bool isAscii(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  auto load = [](const char* at, auto word) {
+    std::memcpy(&word, at, sizeof word);
+    return static_cast<std::uint64_t>(word);
+  };
+  std::uint64_t bits = 0;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) bits |= load(p + i, std::uint64_t{});
+    bits |= load(p + n - 8, std::uint64_t{});
+  } else if (n >= 4) {
+    bits = load(p, std::uint32_t{}) | load(p + n - 4, std::uint32_t{});
+  } else if (n >= 2) {
+    bits = load(p, std::uint16_t{}) | load(p + n - 2, std::uint16_t{});
+  } else if (n == 1) {
+    bits = load(p, std::uint8_t{});
+  }
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
+// repairUtf8 returns `text` itself when it is valid UTF-8, and otherwise a
+// copy in `scratch` in which every byte that does not start a well-formed
+// sequence is replaced with U+FFFD, one replacement per byte.
+std::string_view repairUtf8(std::string_view text, std::string& scratch) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n && s[i] < 0x80) ++i;
-  if (i == n) return;  // ASCII, the common case
+  if (isAscii(text)) return text;  // the common case
 
   auto sequenceLength = [&](std::size_t at) -> std::size_t {
     unsigned char c = s[at];
@@ -76,7 +111,7 @@ void repairUtf8(std::string& text) {
     return 0;
   };
 
-  std::size_t scan = i;
+  std::size_t scan = 0;
   bool valid = true;
   while (scan < n) {
     std::size_t length = sequenceLength(scan);
@@ -86,21 +121,21 @@ void repairUtf8(std::string& text) {
     }
     scan += length;
   }
-  if (valid) return;
+  if (valid) return text;
 
-  std::string repaired(text, 0, i);
-  repaired.reserve(n + 8);
-  while (i < n) {
+  scratch.clear();
+  scratch.reserve(n + 8);
+  for (std::size_t i = 0; i < n;) {
     std::size_t length = sequenceLength(i);
     if (length == 0) {
-      repaired += "\xEF\xBF\xBD";
+      scratch += "\xEF\xBF\xBD";
       ++i;
     } else {
-      repaired.append(text, i, length);
+      scratch.append(text.substr(i, length));
       i += length;
     }
   }
-  text = std::move(repaired);
+  return scratch;
 }
 
 // keysMatch compares a member name with a field key without regard to letter
@@ -130,10 +165,21 @@ bool keysMatch(std::string_view name, std::string_view key) {
   return i == name.size() && j == key.size();
 }
 
-const FieldEntry* findField(const RecordOps& record, std::string_view name) {
+// exactField returns the field whose key is `name` byte for byte, or nullptr.
+// Members mostly come in the order of the record's fields, as the writer puts
+// them, so the field after the previous member's is tried first.
+const FieldEntry* exactField(const RecordOps& record, std::string_view name, const FieldEntry* previous) {
+  const FieldEntry* end = record.fields + record.count;
+  if (previous != nullptr && previous + 1 < end && previous[1].key == name) return previous + 1;
   for (std::size_t i = 0; i < record.count; ++i) {
     if (record.fields[i].key == name) return &record.fields[i];
   }
+  return nullptr;
+}
+
+// foldedField returns the first field whose key matches `name` without regard
+// to letter case, or nullptr.
+const FieldEntry* foldedField(const RecordOps& record, std::string_view name) {
   for (std::size_t i = 0; i < record.count; ++i) {
     if (keysMatch(name, record.fields[i].key)) return &record.fields[i];
   }
@@ -198,6 +244,10 @@ class Binder {
     frame.target = list;
     frame.listOps = slot.ops;
     frame.elementOps = slot.ops->elementOps();
+    if (list == options_.largeList && options_.largeListElements > 0) {
+      frame.reserved = options_.largeListElements;
+      slot.ops->reserve(list, frame.reserved);
+    }
     frames_.push_back(frame);
     return true;
   }
@@ -213,19 +263,24 @@ class Binder {
   }
 
   bool on_key(boost::json::string_view part, std::size_t, boost::system::error_code&) {
-    text_.append(part.data(), part.size());
     Frame& frame = frames_.back();
     if (frame.kind == Frame::Kind::record) {
-      repairUtf8(text_);
-      const FieldEntry* entry = findField(*frame.record, text_);
+      std::string_view name = collect(part);
+      // Field keys are ASCII, so a name that matches one exactly needs no repair.
+      const FieldEntry* entry = exactField(*frame.record, name, frame.lastField);
+      if (entry == nullptr) {
+        name = repairUtf8(name, repaired_);
+        entry = foldedField(*frame.record, name);
+      }
       if (entry != nullptr) {
+        frame.lastField = entry;
         frame.memberTarget = entry->member(frame.target);
         frame.memberOps = entry->ops;
       } else {
         frame.memberTarget = nullptr;
         frame.memberOps = nullptr;
         if (options_.unknownMembers == UnknownMembers::refuse && bindingError_.empty()) {
-          bindingError_ = "unknown field \"" + text_ + "\"";
+          bindingError_ = "unknown field \"" + std::string(name) + "\"";
         }
       }
     }
@@ -239,11 +294,9 @@ class Binder {
   }
 
   bool on_string(boost::json::string_view part, std::size_t, boost::system::error_code&) {
-    text_.append(part.data(), part.size());
     Slot slot = nextSlot();
-    if (slot.ops != nullptr) {
-      repairUtf8(text_);
-      if (!slot.ops->onString(slot.target, std::move(text_))) mismatch("a string", slot.ops);
+    if (slot.ops != nullptr && !slot.ops->onString(slot.target, repairUtf8(collect(part), repaired_))) {
+      mismatch("a string", slot.ops);
     }
     text_.clear();
     return true;
@@ -281,6 +334,9 @@ class Binder {
     const TypeOps* elementOps = nullptr;
     void* memberTarget = nullptr;  // the field named by the last key, or none
     const TypeOps* memberOps = nullptr;
+    const FieldEntry* lastField = nullptr;  // the field of the previous known member
+    std::size_t elements = 0;               // of a list
+    std::size_t reserved = 0;               // room set aside in a large list, or 0
   };
 
   struct Slot {
@@ -300,6 +356,11 @@ class Binder {
         return slot;
       }
       case Frame::Kind::list:
+        if (frame.reserved != 0 && frame.elements == frame.reserved) {
+          frame.reserved *= 2;
+          frame.listOps->reserve(frame.target, frame.reserved);
+        }
+        ++frame.elements;
         return {frame.listOps->appendElement(frame.target), frame.elementOps};
       case Frame::Kind::skip:
         return {};
@@ -308,11 +369,21 @@ class Binder {
   }
 
   bool number(boost::json::string_view part) {
-    text_.append(part.data(), part.size());
     Slot slot = nextSlot();
-    if (slot.ops != nullptr && !slot.ops->onNumber(slot.target, text_)) mismatch("the number " + text_, slot.ops);
+    if (slot.ops != nullptr) {
+      std::string_view literal = collect(part);
+      if (!slot.ops->onNumber(slot.target, literal)) mismatch("the number " + std::string(literal), slot.ops);
+    }
     text_.clear();
     return true;
+  }
+
+  // collect returns the whole key, string or number literal that ends with
+  // `part`: the part itself when it came in one piece, as it mostly does.
+  std::string_view collect(boost::json::string_view part) {
+    if (text_.empty()) return {part.data(), part.size()};
+    text_.append(part.data(), part.size());
+    return text_;
   }
 
   void mismatch(const std::string& what, const TypeOps* ops) {
@@ -321,46 +392,86 @@ class Binder {
 
   void* rootTarget_;
   const TypeOps* rootOps_;
-  const ReadOptions& options_;
+  ReadOptions options_;
   std::vector<Frame> frames_;
-  std::string text_;  // the key, string or number literal being collected
+  std::string text_;      // the key, string or number literal being collected, when it comes in pieces
+  std::string repaired_;  // a string whose invalid UTF-8 was replaced
   std::string bindingError_;
 };
 
+boost::json::parse_options parseOptions() {
+  boost::json::parse_options options;
+  options.allow_invalid_utf8 = true;  // invalid bytes become U+FFFD in the binder
+  options.max_depth = 10000;
+  return options;
+}
+
 }  // namespace
 
-ReadResult readFirstValue(std::string_view text, void* target, const TypeOps* ops, const ReadOptions& options) {
-  boost::json::parse_options parseOptions;
-  parseOptions.allow_invalid_utf8 = true;  // invalid bytes become U+FFFD in the binder
-  parseOptions.max_depth = 10000;
-  boost::json::basic_parser<Binder> parser(parseOptions, target, ops, options);
+// ValueParser is the tokenizer with the binder on top, given the text piece
+// by piece; a text in one piece is the case of one write.
+class ValueParser {
+ public:
+  ValueParser(void* target, const TypeOps* ops, const ReadOptions& options)
+      : parser_(parseOptions(), target, ops, options) {}
 
-  ReadResult result;
-  boost::system::error_code error;
-  std::size_t consumed = parser.write_some(true, text.data(), text.size(), error);
-  if (!error && !parser.done()) {
-    // All text was taken and the value has not ended yet; a number at the very
-    // end only ends once the parser knows no more text follows.
-    consumed += parser.write_some(false, nullptr, 0, error);
+  std::size_t write(std::string_view piece) {
+    if (parser_.done()) return 0;
+    // Text after an error is of no interest, so it counts as taken; consumed_
+    // stays where the error was found, the byte that the message names.
+    if (error_) return piece.size();
+    std::size_t taken = parser_.write_some(true, piece.data(), piece.size(), error_);
+    consumed_ += taken;
+    return error_ ? piece.size() : taken;
   }
-  if (error || !parser.done()) {
-    bool endedEarly = error == boost::json::error::incomplete || (!error && !parser.done());
-    if (endedEarly) {
-      result.outcome = ReadResult::Outcome::incomplete;
-      result.message = "unexpected end of JSON input";
-    } else {
-      result.outcome = ReadResult::Outcome::syntaxError;
-      result.message = "invalid JSON at byte " + std::to_string(consumed) + ": " + error.message();
+
+  ReadResult finish() {
+    if (!error_ && !parser_.done()) {
+      // All text was taken and the value has not ended yet; a number at the
+      // very end only ends once the parser knows no more text follows.
+      consumed_ += parser_.write_some(false, nullptr, 0, error_);
+    }
+    ReadResult result;
+    if (error_ || !parser_.done()) {
+      bool endedEarly = error_ == boost::json::error::incomplete || (!error_ && !parser_.done());
+      if (endedEarly) {
+        result.outcome = ReadResult::Outcome::incomplete;
+        result.message = "unexpected end of JSON input";
+      } else {
+        result.outcome = ReadResult::Outcome::syntaxError;
+        result.message = "invalid JSON at byte " + std::to_string(consumed_) + ": " + error_.message();
+      }
+      return result;
+    }
+    result.consumed = consumed_;
+    if (!parser_.handler().bindingError().empty()) {
+      result.outcome = ReadResult::Outcome::mismatch;
+      result.message = parser_.handler().bindingError();
     }
     return result;
   }
-  result.consumed = consumed;
-  if (!parser.handler().bindingError().empty()) {
-    result.outcome = ReadResult::Outcome::mismatch;
-    result.message = parser.handler().bindingError();
-  }
-  return result;
+
+ private:
+  boost::json::basic_parser<Binder> parser_;
+  boost::system::error_code error_;
+  std::size_t consumed_ = 0;
+};
+
+ReadResult readFirstValue(std::string_view text, void* target, const TypeOps* ops, const ReadOptions& options) {
+  ValueParser parser(target, ops, options);
+  parser.write(text);
+  return parser.finish();
 }
 
 }  // namespace detail
+
+ValueReader::ValueReader(void* target, const detail::TypeOps* ops, const ReadOptions& options)
+    : parser_(std::make_unique<detail::ValueParser>(target, ops, options)) {}
+
+ValueReader::~ValueReader() = default;
+
+std::size_t ValueReader::write(std::string_view piece) { return parser_->write(piece); }
+
+ReadResult ValueReader::finish() { return parser_->finish(); }
+
 }  // namespace lumakor::json

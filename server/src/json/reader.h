@@ -17,15 +17,16 @@
 // A syntax error anywhere in the value takes precedence over a binding error,
 // and running out of text inside the value is reported apart from both.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <array>
 
 #include "json/fields.h"
 #include "model/list.h"
@@ -36,6 +37,12 @@ enum class UnknownMembers { refuse, ignore };
 
 struct ReadOptions {
   UnknownMembers unknownMembers = UnknownMembers::refuse;
+  // largeList, when set, is a list of the target expected to take about
+  // largeListElements elements: its storage is set aside once when its array
+  // begins (in huge pages where the system offers them), instead of growing
+  // and moving every element step by step. Past the estimate it doubles.
+  const void* largeList = nullptr;
+  std::size_t largeListElements = 0;
 };
 
 struct ReadResult {
@@ -75,16 +82,22 @@ struct RecordOps {
 // type; a null function means that JSON type does not fit.
 struct TypeOps {
   const char* name;  // for messages
-  bool (*onString)(void* target, std::string&& value);
+  bool (*onString)(void* target, std::string_view value);
   bool (*onNumber)(void* target, std::string_view literal);
   bool (*onBool)(void* target, bool value);
   void (*onNull)(void* target);
   void* (*beginObject)(void* target);  // returns the record to fill, or nullptr
   const RecordOps* (*recordOps)();
   void* (*beginArray)(void* target);  // empties the list and returns it, or nullptr
+  void (*reserve)(void* list, std::size_t elements);
   void* (*appendElement)(void* list);
   const TypeOps* (*elementOps)();
 };
+
+// adviseHugePages asks the system to back the untouched storage at `data`
+// with huge pages: a large list then costs one page fault per 2 MiB instead
+// of one per 4 KiB as it fills. It is advice only and may change nothing.
+void adviseHugePages(const void* data, std::size_t bytes);
 
 bool parseInteger(std::string_view literal, std::int64_t& out);
 bool parseDouble(std::string_view literal, double& out);
@@ -119,14 +132,14 @@ struct RecordTable {
 
 template <class T>
 struct Ops {
-  static bool onString(void* target, std::string&& value) {
+  static bool onString(void* target, std::string_view value) {
     if constexpr (std::is_same_v<T, std::string>) {
-      *static_cast<T*>(target) = std::move(value);
+      static_cast<T*>(target)->assign(value);
       return true;
     } else if constexpr (IsOptional<T>::value) {
       auto& o = *static_cast<T*>(target);
       if (!o) o.emplace();
-      return Ops<typename T::value_type>::onString(&*o, std::move(value));
+      return Ops<typename T::value_type>::onString(&*o, value);
     } else {
       return false;
     }
@@ -187,6 +200,13 @@ struct Ops {
       return nullptr;
     }
   }
+  static void reserve(void* list, std::size_t elements) {
+    if constexpr (IsList<T>::value) {
+      auto& items = *static_cast<T*>(list);
+      items.reserve(elements);
+      adviseHugePages(std::as_const(items).items().data(), elements * sizeof(typename T::value_type));
+    }
+  }
   static void* appendElement(void* list) {
     if constexpr (IsList<T>::value) {
       return &static_cast<T*>(list)->emplace_back();
@@ -217,14 +237,15 @@ const TypeOps* opsFor() {
   static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
                     std::is_same_v<T, double> || IsList<T>::value || IsOptional<T>::value || Record<T>,
                 "type has no JSON form");
-  static const TypeOps ops{Ops<T>::name(),     &Ops<T>::onString,    &Ops<T>::onNumber,
-                           &Ops<T>::onBool,    &Ops<T>::onNull,      &Ops<T>::beginObject,
-                           &Ops<T>::recordOps, &Ops<T>::beginArray,  &Ops<T>::appendElement,
-                           &Ops<T>::elementOps};
+  static const TypeOps ops{Ops<T>::name(),   &Ops<T>::onString,      &Ops<T>::onNumber,  &Ops<T>::onBool,
+                           &Ops<T>::onNull,  &Ops<T>::beginObject,   &Ops<T>::recordOps, &Ops<T>::beginArray,
+                           &Ops<T>::reserve, &Ops<T>::appendElement, &Ops<T>::elementOps};
   return &ops;
 }
 
 ReadResult readFirstValue(std::string_view text, void* target, const TypeOps* ops, const ReadOptions& options);
+
+class ValueParser;
 
 }  // namespace detail
 
@@ -235,5 +256,35 @@ template <class T>
 ReadResult readFirstValue(std::string_view text, T& target, const ReadOptions& options = {}) {
   return detail::readFirstValue(text, &target, detail::opsFor<T>(), options);
 }
+
+// ValueReader reads the first JSON value of a text that arrives in pieces,
+// such as a file read a block at a time, into a fresh record of the caller,
+// by the same rules and with the same outcome as readFirstValue: the whole
+// text never has to be in memory at once. Give it the pieces in order with
+// write, then call finish.
+class ValueReader {
+ public:
+  template <class T>
+  explicit ValueReader(T& target, const ReadOptions& options = {})
+      : ValueReader(&target, detail::opsFor<T>(), options) {}
+  ValueReader(const ValueReader&) = delete;
+  ValueReader& operator=(const ValueReader&) = delete;
+  ~ValueReader();
+
+  // write reads the next piece of the text and returns how many of its bytes
+  // the value took, with any white space after it: the whole piece until the
+  // value ends (or once it failed), fewer when it ends inside this piece, and
+  // none after that. Judging what follows the value is left to the caller.
+  std::size_t write(std::string_view piece);
+
+  // finish says that the text has ended and returns the outcome, with
+  // `consumed` counted from the start of the first piece.
+  ReadResult finish();
+
+ private:
+  ValueReader(void* target, const detail::TypeOps* ops, const ReadOptions& options);
+
+  std::unique_ptr<detail::ValueParser> parser_;
+};
 
 }  // namespace lumakor::json

@@ -126,7 +126,11 @@ std::string mapCodePoints(std::string_view text, Map map) {
 }  // namespace
 
 std::string toLower(std::string_view text) {
-  return mapCodePoints(text, [](char32_t cp) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp))); });
+  return mapCodePoints(text, [](char32_t cp) -> char32_t {
+    // ASCII, the common case, has only A to Z to map, the same as ICU does.
+    if (cp < 0x80) return cp >= U'A' && cp <= U'Z' ? cp + (U'a' - U'A') : cp;
+    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
+  });
 }
 
 std::string toUpper(std::string_view text) {
