@@ -4,7 +4,9 @@
 // site and by direction, and the camera rule that every site report applies
 // to events.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -82,6 +84,34 @@ Traffic trafficFor(const State& state, std::string_view date);
 // camera id that belongs to the event's site. Reports ignore events that
 // fail it.
 bool validEventCamera(const State& state, const Event& event);
+
+// CrossingClass is what an event's own fields say about it for the traffic
+// report: whether it is a confirmed line crossing of a person or a vehicle
+// in a known direction, and which counters it then adds to. Its time, site
+// and camera are checked apart.
+struct CrossingClass {
+  bool counted = false;
+  bool person = false;   // a vehicle otherwise
+  bool inbound = false;  // outbound otherwise
+};
+
+// classifyCrossing reads an event's type, review status, object class and
+// direction.
+CrossingClass classifyCrossing(const Event& event);
+
+// SiteRows finds the row of a site in a report with one row per site of the
+// state, in the state's order. Of sites sharing an id, the later row is the
+// one found. It refers to the state's strings, so the state must outlive it.
+class SiteRows {
+ public:
+  explicit SiteRows(const List<Site>& sites);
+
+  // find returns the row of `siteId`, or nullopt when no site has that id.
+  [[nodiscard]] std::optional<std::size_t> find(std::string_view siteId) const;
+
+ private:
+  std::unordered_map<std::string_view, std::size_t> rowBySite_;
+};
 
 // EventCameras answers validEventCamera for many events of one state without
 // scanning the cameras each time. It refers to the state's strings, so the
