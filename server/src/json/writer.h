@@ -88,6 +88,23 @@ bool isEmpty(const T& value) {
   }
 }
 
+// plainKeys is true when every key of the record is printable ASCII that
+// appendString would copy unchanged: no quote, backslash, <, > or &.
+template <Record T>
+constexpr bool plainKeys() {
+  return std::apply(
+      [](const auto&... f) {
+        auto plain = [](std::string_view key) {
+          for (char c : key) {
+            if (c < 0x20 || c > 0x7e || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') return false;
+          }
+          return true;
+        };
+        return (plain(f.key) && ...);
+      },
+      T::jsonFields());
+}
+
 class Writer {
  public:
   // indent < 0 writes compact JSON; otherwise `indent` spaces per level.
@@ -184,6 +201,7 @@ class Writer {
 
   template <class T>
   void object(const T& record) {
+    static_assert(plainKeys<T>(), "keys are written as they are, so they must need no escaping");
     out_ += '{';
     ++depth_;
     bool any = false;
@@ -200,14 +218,17 @@ class Writer {
     if (any) out_ += ',';
     any = true;
     newline();
-    appendString(out_, f.key);
-    out_ += ':';
-    if (indent_ >= 0) out_ += ' ';
+    out_ += '"';
+    out_ += f.key;
+    out_ += indent_ >= 0 ? std::string_view("\": ") : std::string_view("\":");
     value(v);
   }
 
   void newline() {
-    if (indent_ < 0) return;
+    if (indent_ >= 0) breakLine();
+  }
+
+  void breakLine() {
     // A line break and the indentation in one append while they fit the
     // prepared text, which covers every level the state file reaches.
     static constexpr std::string_view kBreak =
