@@ -17,6 +17,9 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+// Plain text up to this length is quoted in a buffer on the stack.
+constexpr std::size_t kShortText = 64;
+
 // utf8SequenceLength returns the length of the well-formed UTF-8 sequence at
 // the start of `s`, or 0 when the first byte does not start one.
 std::size_t utf8SequenceLength(const unsigned char* s, std::size_t available) {
@@ -158,11 +161,20 @@ std::size_t plainUntil(const unsigned char* s, std::size_t i, std::size_t n) {
 void appendString(std::string& out, std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
+  std::size_t i = plainUntil(s, 0, n);
+  if (i == n && n <= kShortText) {
+    // Most strings are short and plain: quotes and text go out in one piece.
+    char quoted[kShortText + 2];
+    quoted[0] = '"';
+    std::memcpy(quoted + 1, text.data(), n);
+    quoted[n + 1] = '"';
+    out.append(quoted, n + 2);
+    return;
+  }
   out.reserve(out.size() + n + 2);
   out += '"';
   std::size_t runStart = 0;
-  std::size_t i = 0;
-  while ((i = plainUntil(s, i, n)) < n) {
+  for (; i < n; i = plainUntil(s, i, n)) {
     unsigned char c = s[i];
     if (c >= 0x80) {
       std::size_t length = utf8SequenceLength(s + i, n - i);
