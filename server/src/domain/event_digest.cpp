@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "domain/id_set.h"
-
 namespace lumakor {
 
 PersonTimelines::PersonTimelines(std::vector<TimedEvent> events) {
@@ -23,22 +21,16 @@ std::span<const TimedEvent> PersonTimelines::eventsOf(std::string_view personId)
   return found->second;
 }
 
-EventDigest::EventDigest(const State& state) : events_(state.events), cameras_(state.cameras), sites_(state.sites) {
-  const auto& events = std::as_const(events_);
+EventDigest::EventDigest(const State& state)
+    : events_(state.events), cameras_(state.cameras), sites_(state.sites), crossings_(countedCrossings(state)) {
   EventCameras cameras(state);
-  SiteRows sites(sites_);
-  IdSet seen(events.size());
-  facts_.reserve(events.size());
   std::vector<TimedEvent> timed;
-  timed.reserve(events.size());
-  for (const Event& event : events) {
-    Facts& facts = facts_.emplace_back();
-    facts.at = parseRfc3339(event.occurredAt);
-    facts.siteRow = sites.find(event.siteId);
-    facts.crossing = classifyCrossing(event);
-    facts.firstOfId = seen.insert(event.id);
-    facts.validCamera = cameras.valid(event);
-    timed.push_back({&event, facts.at, facts.validCamera});
+  timed.reserve(events_.size());
+  validCameras_.reserve(events_.size());
+  for (const Event& event : std::as_const(events_)) {
+    bool valid = cameras.valid(event);
+    validCameras_.push_back(valid);
+    timed.push_back({&event, parseRfc3339(event.occurredAt), valid});
   }
   timelines_ = PersonTimelines(std::move(timed));
 }

@@ -44,11 +44,11 @@ class PersonTimelines {
 };
 
 // EventDigest is what the traffic and attendance reports derive from a
-// state's events, cameras and sites: for each event its parsed time, whether
-// it is the first of its id, whether its camera is valid, its crossing class
-// and its site's row; and each person's events in time order. The repository
-// builds it when it installs a state and keeps it in the state, so that the
-// reports of every request read it instead of working it out again.
+// state's events, cameras and sites: whether each event's camera is valid,
+// the line crossings that the traffic report counts, and each person's
+// events in time order. The repository builds it when it installs a state and
+// keeps it in the state, so that the reports of every request read it
+// instead of working it out again.
 //
 // It holds the three lists it was built from, which keeps their elements as
 // they are (changing them detaches a list into new storage first). It
@@ -69,33 +69,19 @@ class EventDigest {
   // describes is true when the state shows the lists the digest was built from.
   [[nodiscard]] bool describes(const State& state) const;
 
-  // The facts of the event at position `i` of the event list.
-  // instant is occurredAt parsed, or nullopt when it does not parse.
-  [[nodiscard]] const std::optional<Timestamp>& instant(std::size_t i) const { return facts_[i].at; }
-  // firstOfId is true when no earlier event in stored order has the same id.
-  [[nodiscard]] bool firstOfId(std::size_t i) const { return facts_[i].firstOfId; }
-  // validCamera is validEventCamera of the event.
-  [[nodiscard]] bool validCamera(std::size_t i) const { return facts_[i].validCamera; }
-  [[nodiscard]] CrossingClass crossing(std::size_t i) const { return facts_[i].crossing; }
-  // siteRow is the row of the event's site (SiteRows), or nullopt.
-  [[nodiscard]] std::optional<std::size_t> siteRow(std::size_t i) const { return facts_[i].siteRow; }
-
+  // validCamera is validEventCamera of the event at position `i` of the list.
+  [[nodiscard]] bool validCamera(std::size_t i) const { return validCameras_[i]; }
+  // crossings is countedCrossings of the state.
+  [[nodiscard]] const std::vector<CountedCrossing>& crossings() const { return crossings_; }
   // timelines gives every person's events in time order.
   [[nodiscard]] const PersonTimelines& timelines() const { return timelines_; }
 
  private:
-  struct Facts {
-    std::optional<Timestamp> at;
-    std::optional<std::size_t> siteRow;
-    CrossingClass crossing;
-    bool firstOfId = false;
-    bool validCamera = false;
-  };
-
   List<Event> events_;
   List<Camera> cameras_;
   List<Site> sites_;
-  std::vector<Facts> facts_;
+  std::vector<bool> validCameras_;
+  std::vector<CountedCrossing> crossings_;
   PersonTimelines timelines_;
 };
 

@@ -50,107 +50,36 @@ bool EventCameras::valid(const Event& event) const {
   return false;
 }
 
-CrossingClass classifyCrossing(const Event& event) {
-  CrossingClass crossing;
-  if (event.type != kLineCrossing || event.reviewStatus != kConfirmed) return crossing;
-  crossing.person = event.objectClass == kPerson;
-  if (!crossing.person && event.objectClass != kVehicle) return crossing;
-  crossing.inbound = event.direction == kInbound;
-  if (!crossing.inbound && event.direction != kOutbound) return crossing;
-  crossing.counted = true;
-  return crossing;
-}
-
-SiteRows::SiteRows(const List<Site>& sites) {
+std::vector<CountedCrossing> countedCrossings(const State& state) {
+  // Of sites sharing an id, the later row takes the counts.
+  std::unordered_map<std::string_view, std::size_t> siteRow;
   std::size_t row = 0;
-  // A later site with the same id takes the row over.
-  for (const Site& site : sites) rowBySite_[site.id] = row++;
-}
+  for (const Site& site : state.sites) siteRow[site.id] = row++;
+  EventCameras cameras(state);
 
-std::optional<std::size_t> SiteRows::find(std::string_view siteId) const {
-  auto found = rowBySite_.find(siteId);
-  if (found == rowBySite_.end()) return std::nullopt;
-  return found->second;
-}
-
-namespace {
-
-// LiveFacts works out what counting needs to know of each event on the spot,
-// for a state without a digest that describes it.
-class LiveFacts {
- public:
-  explicit LiveFacts(const State& state) : cameras_(state), sites_(state.sites), seen_(state.events.size()) {}
-
-  // firstOfId must be asked of every event, in stored order.
-  bool firstOfId(std::size_t, const Event& event) { return seen_.insert(event.id); }
-  [[nodiscard]] CrossingClass crossing(std::size_t, const Event& event) const { return classifyCrossing(event); }
-  [[nodiscard]] std::optional<Timestamp> instant(std::size_t, const Event& event) const {
-    return parseRfc3339(event.occurredAt);
-  }
-  [[nodiscard]] std::optional<std::size_t> siteRow(std::size_t, const Event& event) const {
-    return sites_.find(event.siteId);
-  }
-  [[nodiscard]] bool validCamera(std::size_t, const Event& event) const { return cameras_.valid(event); }
-
- private:
-  EventCameras cameras_;
-  SiteRows sites_;
-  IdSet seen_;
-};
-
-// DigestFacts reads the same facts from the state's digest.
-class DigestFacts {
- public:
-  explicit DigestFacts(const EventDigest& digest) : digest_(digest) {}
-
-  [[nodiscard]] bool firstOfId(std::size_t i, const Event&) const { return digest_.firstOfId(i); }
-  [[nodiscard]] CrossingClass crossing(std::size_t i, const Event&) const { return digest_.crossing(i); }
-  [[nodiscard]] const std::optional<Timestamp>& instant(std::size_t i, const Event&) const {
-    return digest_.instant(i);
-  }
-  [[nodiscard]] std::optional<std::size_t> siteRow(std::size_t i, const Event&) const { return digest_.siteRow(i); }
-  [[nodiscard]] bool validCamera(std::size_t i, const Event&) const { return digest_.validCamera(i); }
-
- private:
-  const EventDigest& digest_;
-};
-
-// countCrossings adds the day's qualifying crossings to the rows, which
-// counting fills as plain vectors.
-template <class Facts>
-void countCrossings(const List<Event>& events, const DemoDay& day, Facts& facts, TrafficTotals& totals,
-                    std::vector<TrafficHour>& hourly, std::vector<TrafficSite>& bySite) {
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const Event& event = events[i];
+  std::vector<CountedCrossing> crossings;
+  IdSet seen(state.events.size());
+  for (const Event& event : state.events) {
     // The first event of an id decides for all that share it, counted or not.
-    if (!facts.firstOfId(i, event)) continue;
-    CrossingClass crossing = facts.crossing(i, event);
-    if (!crossing.counted) continue;
-    const std::optional<Timestamp>& at = facts.instant(i, event);
-    if (!at || !day.contains(*at)) continue;
-    std::optional<std::size_t> row = facts.siteRow(i, event);
-    if (!row || !facts.validCamera(i, event)) continue;
-
-    TrafficHour& hour = hourly[static_cast<std::size_t>(day.hourOf(*at))];
-    TrafficSite& site = bySite[*row];
-    if (crossing.person) {
-      ++totals.people;
-      ++hour.people;
-      ++site.people;
-    } else {
-      ++totals.vehicles;
-      ++hour.vehicles;
-      ++site.vehicles;
-    }
-    ++(crossing.inbound ? totals.inbound : totals.outbound);
+    if (!seen.insert(event.id)) continue;
+    if (event.type != kLineCrossing || event.reviewStatus != kConfirmed) continue;
+    bool person = event.objectClass == kPerson;
+    if (!person && event.objectClass != kVehicle) continue;
+    bool inbound = event.direction == kInbound;
+    if (!inbound && event.direction != kOutbound) continue;
+    std::optional<Timestamp> at = parseRfc3339(event.occurredAt);
+    if (!at) continue;
+    auto site = siteRow.find(event.siteId);
+    if (site == siteRow.end() || !cameras.valid(event)) continue;
+    crossings.push_back({*at, site->second, person, inbound});
   }
+  return crossings;
 }
-
-}  // namespace
 
 Traffic trafficFor(const State& state, std::string_view date) {
   Traffic report;
   report.date = std::string(date);
+  // Counted in plain vectors, which a List would detach on every increment.
   std::vector<TrafficHour> hourly;
   hourly.reserve(kHoursPerDay);
   for (int h = 0; h < kHoursPerDay; ++h) hourly.push_back({hourLabel(h), 0, 0});
@@ -160,12 +89,25 @@ Traffic trafficFor(const State& state, std::string_view date) {
   for (const Site& site : state.sites) bySite.push_back({site.id, 0, 0});
 
   if (std::optional<DemoDay> day = demoDay(date)) {
-    if (const EventDigest* digest = EventDigest::of(state)) {
-      DigestFacts facts(*digest);
-      countCrossings(state.events, *day, facts, report.totals, hourly, bySite);
-    } else {
-      LiveFacts facts(state);
-      countCrossings(state.events, *day, facts, report.totals, hourly, bySite);
+    // The state's digest lists its counted crossings already; any other
+    // state is read here.
+    const EventDigest* digest = EventDigest::of(state);
+    std::vector<CountedCrossing> read;
+    if (digest == nullptr) read = countedCrossings(state);
+    for (const CountedCrossing& crossing : digest != nullptr ? digest->crossings() : read) {
+      if (!day->contains(crossing.at)) continue;
+      TrafficHour& hour = hourly[static_cast<std::size_t>(day->hourOf(crossing.at))];
+      TrafficSite& site = bySite[crossing.siteRow];
+      if (crossing.person) {
+        ++report.totals.people;
+        ++hour.people;
+        ++site.people;
+      } else {
+        ++report.totals.vehicles;
+        ++hour.vehicles;
+        ++site.vehicles;
+      }
+      ++(crossing.inbound ? report.totals.inbound : report.totals.outbound);
     }
   }
   report.hourly = List<TrafficHour>(std::move(hourly));

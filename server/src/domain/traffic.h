@@ -6,15 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "json/fields.h"
 #include "model/list.h"
 #include "model/state.h"
+#include "time/rfc3339.h"
 
 namespace lumakor {
 
@@ -85,33 +86,20 @@ Traffic trafficFor(const State& state, std::string_view date);
 // fail it.
 bool validEventCamera(const State& state, const Event& event);
 
-// CrossingClass is what an event's own fields say about it for the traffic
-// report: whether it is a confirmed line crossing of a person or a vehicle
-// in a known direction, and which counters it then adds to. Its time, site
-// and camera are checked apart.
-struct CrossingClass {
-  bool counted = false;
-  bool person = false;   // a vehicle otherwise
-  bool inbound = false;  // outbound otherwise
+// CountedCrossing is a line crossing that the traffic report counts on the
+// local day it happened: the first event of its id, a confirmed crossing of
+// a person or a vehicle in a known direction, whose time parses, whose site
+// has a row in bySite and whose camera is valid.
+struct CountedCrossing {
+  Timestamp at;
+  std::size_t siteRow = 0;  // in bySite, the later one of sites sharing an id
+  bool person = false;      // a vehicle otherwise
+  bool inbound = false;     // outbound otherwise
 };
 
-// classifyCrossing reads an event's type, review status, object class and
-// direction.
-CrossingClass classifyCrossing(const Event& event);
-
-// SiteRows finds the row of a site in a report with one row per site of the
-// state, in the state's order. Of sites sharing an id, the later row is the
-// one found. It refers to the state's strings, so the state must outlive it.
-class SiteRows {
- public:
-  explicit SiteRows(const List<Site>& sites);
-
-  // find returns the row of `siteId`, or nullopt when no site has that id.
-  [[nodiscard]] std::optional<std::size_t> find(std::string_view siteId) const;
-
- private:
-  std::unordered_map<std::string_view, std::size_t> rowBySite_;
-};
+// countedCrossings lists the crossings of `state` that count on their day,
+// in stored order.
+std::vector<CountedCrossing> countedCrossings(const State& state);
 
 // EventCameras answers validEventCamera for many events of one state without
 // scanning the cameras each time. It refers to the state's strings, so the
