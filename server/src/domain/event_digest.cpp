@@ -21,8 +21,20 @@ std::span<const TimedEvent> PersonTimelines::eventsOf(std::string_view personId)
   return found->second;
 }
 
+List<Event> withoutLineCrossings(const List<Event>& events) {
+  List<Event> feed = List<Event>::emptyList();
+  for (const Event& event : events) {
+    if (event.type != "line_crossing") feed.push_back(event);
+  }
+  return feed;
+}
+
 EventDigest::EventDigest(const State& state)
-    : events_(state.events), cameras_(state.cameras), sites_(state.sites), crossings_(countedCrossings(state)) {
+    : events_(state.events),
+      cameras_(state.cameras),
+      sites_(state.sites),
+      crossings_(countedCrossings(state)),
+      feed_(withoutLineCrossings(state.events)) {
   EventCameras cameras(state);
   std::vector<TimedEvent> timed;
   timed.reserve(events_.size());

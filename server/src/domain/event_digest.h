@@ -43,10 +43,15 @@ class PersonTimelines {
   std::unordered_map<std::string_view, std::vector<TimedEvent>> byPerson_;
 };
 
-// EventDigest is what the traffic and attendance reports derive from a
-// state's events, cameras and sites: whether each event's camera is valid,
-// the line crossings that the traffic report counts, and each person's
-// events in time order. The repository builds it when it installs a state and
+// withoutLineCrossings returns, as a set list, the events whose type is not
+// "line_crossing", in stored order: the dashboard's event feed, which leaves
+// the crossings to the traffic report.
+List<Event> withoutLineCrossings(const List<Event>& events);
+
+// EventDigest is what the traffic and attendance reports and the dashboard
+// derive from a state's events, cameras and sites: whether each event's
+// camera is valid, the line crossings that the traffic report counts, each
+// person's events in time order, and the event feed. The repository builds it when it installs a state and
 // keeps it in the state, so that the reports of every request read it
 // instead of working it out again.
 //
@@ -75,6 +80,8 @@ class EventDigest {
   [[nodiscard]] const std::vector<CountedCrossing>& crossings() const { return crossings_; }
   // timelines gives every person's events in time order.
   [[nodiscard]] const PersonTimelines& timelines() const { return timelines_; }
+  // feed is withoutLineCrossings of the state's events.
+  [[nodiscard]] const List<Event>& feed() const { return feed_; }
 
  private:
   List<Event> events_;
@@ -83,6 +90,7 @@ class EventDigest {
   std::vector<bool> validCameras_;
   std::vector<CountedCrossing> crossings_;
   PersonTimelines timelines_;
+  List<Event> feed_;
 };
 
 }  // namespace lumakor
