@@ -64,6 +64,15 @@ TEST(JsonWriter, StringsAreHtmlSafeAndRepairInvalidUtf8) {
       {"long plain ascii text with an escape at the end<", R"("long plain ascii text with an escape at the end\u003c")"},
       {"eight ch\"eight ch&", R"("eight ch\"eight ch\u0026")"},
       {"ascii run then Север and \xE2\x80\xA8 a\x1f", R"("ascii run then Север and \u2028 a\u001f")"},
+      // Longer text is tested sixteen bytes at a time: sequences across that
+      // boundary, and every kind of byte after it.
+      {"123456789012345Жx", "\"123456789012345Жx\""},
+      {"Камеры демонстрационные\xBFи запись", R"("Камеры демонстрационные\ufffdи запись")"},
+      {"0123456789abcdef\xC0\x80", R"("0123456789abcdef\ufffd\ufffd")"},
+      {"0123456789abcdefЖ\xD0", R"("0123456789abcdefЖ\ufffd")"},
+      {std::string("Видеопотоки и запись <b>&\"\\ ") + '\0' + " конец",
+       R"("Видеопотоки и запись \u003cb\u003e\u0026\"\\ \u0000 конец")"},
+      {"Android и iPhone — исходники 😀 → готово", "\"Android и iPhone — исходники 😀 → готово\""},
   };
   for (const auto& c : cases) {
     std::string out;

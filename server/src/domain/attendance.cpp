@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "domain/demo_day.h"
+#include "domain/event_digest.h"
 #include "domain/id_set.h"
 #include "domain/traffic.h"
 #include "time/rfc3339.h"
@@ -29,21 +30,6 @@ constexpr std::string_view kIssueOpen = "Интервал не закрыт; ч�
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 constexpr std::int64_t kNanosPerMinute = 60 * kNanosPerSecond;
 
-// An event with its time parsed once for the whole report.
-struct TimedEvent {
-  const Event* event;
-  std::optional<Timestamp> at;
-};
-
-// sortByTime orders events by instant, keeping stored order among equal
-// instants; an event whose time does not parse comes first.
-void sortByTime(std::vector<TimedEvent>& timed) {
-  std::stable_sort(timed.begin(), timed.end(), [](const TimedEvent& a, const TimedEvent& b) {
-    if (!a.at || !b.at) return !a.at && b.at;
-    return compareInstants(*a.at, *b.at) < 0;
-  });
-}
-
 std::string inDemoZone(const Timestamp& t) { return formatRfc3339(t.inOffset(kDemoOffsetSeconds)); }
 
 std::int64_t nanosBetween(const Timestamp& from, const Timestamp& to) {
@@ -56,9 +42,8 @@ bool before(const Timestamp& a, const Timestamp& b) { return compareInstants(a, 
 // person's `eventCount` events in time order and fills the person's row.
 class PersonScan {
  public:
-  PersonScan(const DemoDay& day, std::string_view siteID, const EventCameras& cameras, AttendanceRow& row,
-             std::size_t eventCount)
-      : day_(day), siteID_(siteID), cameras_(cameras), row_(row), seen_(eventCount) {}
+  PersonScan(const DemoDay& day, std::string_view siteID, AttendanceRow& row, std::size_t eventCount)
+      : day_(day), siteID_(siteID), row_(row), seen_(eventCount) {}
 
   void visit(const TimedEvent& timed) {
     const Event& e = *timed.event;
@@ -74,7 +59,7 @@ class PersonScan {
       if (inDay && relevant(e.siteId)) addIssue(kIssuePending);
       return;
     }
-    if (e.reviewStatus != "confirmed" || !cameras_.valid(e)) return;
+    if (e.reviewStatus != "confirmed" || !timed.validCamera) return;
 
     if (entry) {
       enter(e, t, inDay);
@@ -161,7 +146,6 @@ class PersonScan {
 
   const DemoDay& day_;
   std::string_view siteID_;
-  const EventCameras& cameras_;
   AttendanceRow& row_;
 
   std::optional<Timestamp> entered_;  // the open entry, if any
@@ -174,13 +158,47 @@ class PersonScan {
 
 // siteMembers returns the people with any event at the site through a valid
 // camera, whatever its type, status or day.
-std::unordered_set<std::string_view> siteMembers(const State& state, std::string_view siteID,
-                                                 const EventCameras& cameras) {
+template <class ValidCamera>
+std::unordered_set<std::string_view> siteMembers(const List<Event>& events, std::string_view siteID,
+                                                 const ValidCamera& validCamera) {
   std::unordered_set<std::string_view> members;
-  for (const Event& e : state.events) {
-    if (e.siteId == siteID && cameras.valid(e)) members.insert(e.personId);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    if (e.siteId == siteID && validCamera(i, e)) members.insert(e.personId);
   }
   return members;
+}
+
+// parsedTimelines parses and sorts the events of the reported people only,
+// for a state without a digest that describes it.
+PersonTimelines parsedTimelines(const State& state, const std::unordered_set<std::string_view>& reported,
+                                const EventCameras& cameras) {
+  std::vector<TimedEvent> timed;
+  for (const Event& event : state.events) {
+    if (reported.contains(event.personId))
+      timed.push_back({&event, parseRfc3339(event.occurredAt), cameras.valid(event)});
+  }
+  return PersonTimelines(std::move(timed));
+}
+
+// addRows scans the events of every reported person, in the order of the
+// state's people, into the report's rows and summary.
+void addRows(const State& state, const DemoDay& day, std::string_view siteID,
+             const std::unordered_set<std::string_view>& members, const PersonTimelines& timelines,
+             Attendance& report) {
+  auto& rows = report.rows;
+  for (const Person& person : state.people) {
+    if (!siteID.empty() && !members.contains(person.id)) continue;
+    std::span<const TimedEvent> events = timelines.eventsOf(person.id);
+    AttendanceRow& row = rows.emplace_back();
+    row.personId = person.id;
+    row.name = person.name;
+    row.department = person.department;
+    row.status = "absent";
+    PersonScan scan(day, siteID, row, events.size());
+    for (const TimedEvent& t : events) scan.visit(t);
+    scan.finish(report.summary);
+  }
 }
 
 }  // namespace
@@ -193,38 +211,24 @@ Attendance attendanceForSite(const State& state, std::string_view date, std::str
   std::optional<DemoDay> day = demoDay(date);
   if (!day) return report;
 
-  EventCameras cameras(state);
+  // Without a digest that describes the state, the cameras are looked up and
+  // the reported people's events parsed and sorted here.
+  const EventDigest* digest = EventDigest::of(state);
+  std::optional<EventCameras> cameras;
+  if (digest == nullptr) cameras.emplace(state);
+  auto validCamera = [&](std::size_t i, const Event& e) { return digest ? digest->validCamera(i) : cameras->valid(e); };
+
   std::unordered_set<std::string_view> members;
-  if (!siteID.empty()) members = siteMembers(state, siteID, cameras);
-
-  // Each reported person id gets one group of events; people who share an id
-  // share the group. Only these events are parsed and sorted.
-  std::unordered_map<std::string_view, std::size_t> groupOf;
-  for (const Person& person : state.people) {
-    if (siteID.empty() || members.contains(person.id)) groupOf.try_emplace(person.id, groupOf.size());
+  if (!siteID.empty()) members = siteMembers(state.events, siteID, validCamera);
+  if (digest != nullptr) {
+    addRows(state, *day, siteID, members, digest->timelines(), report);
+    return report;
   }
-  std::vector<TimedEvent> timed;
-  for (const Event& event : state.events) {
-    if (groupOf.contains(event.personId)) timed.push_back({&event, parseRfc3339(event.occurredAt)});
+  std::unordered_set<std::string_view> reported = members;
+  if (siteID.empty()) {
+    for (const Person& person : state.people) reported.insert(person.id);
   }
-  sortByTime(timed);
-  std::vector<std::vector<const TimedEvent*>> groups(groupOf.size());
-  for (const TimedEvent& t : timed) groups[groupOf.at(t.event->personId)].push_back(&t);
-
-  auto& rows = report.rows;
-  for (const Person& person : state.people) {
-    auto group = groupOf.find(person.id);
-    if (group == groupOf.end()) continue;
-    const std::vector<const TimedEvent*>& events = groups[group->second];
-    AttendanceRow& row = rows.emplace_back();
-    row.personId = person.id;
-    row.name = person.name;
-    row.department = person.department;
-    row.status = "absent";
-    PersonScan scan(*day, siteID, cameras, row, events.size());
-    for (const TimedEvent* t : events) scan.visit(*t);
-    scan.finish(report.summary);
-  }
+  addRows(state, *day, siteID, members, parsedTimelines(state, reported, *cameras), report);
   return report;
 }
 

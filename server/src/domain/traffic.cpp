@@ -1,8 +1,11 @@
 #include "domain/traffic.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "domain/demo_day.h"
+#include "domain/event_digest.h"
 #include "domain/id_set.h"
 #include "time/rfc3339.h"
 
@@ -47,25 +50,14 @@ bool EventCameras::valid(const Event& event) const {
   return false;
 }
 
-Traffic trafficFor(const State& state, std::string_view date) {
-  Traffic report;
-  report.date = std::string(date);
-  auto& hourly = report.hourly;
-  hourly.reserve(kHoursPerDay);
-  for (int h = 0; h < kHoursPerDay; ++h) hourly.push_back({hourLabel(h), 0, 0});
-
-  // Two sites with one id both get a row; the later one takes the counts.
-  auto& bySite = report.bySite;
+std::vector<CountedCrossing> countedCrossings(const State& state) {
+  // Of sites sharing an id, the later row takes the counts.
   std::unordered_map<std::string_view, std::size_t> siteRow;
-  for (const Site& site : state.sites) {
-    siteRow[site.id] = bySite.size();
-    bySite.push_back({site.id, 0, 0});
-  }
-
-  std::optional<DemoDay> day = demoDay(date);
-  if (!day) return report;
+  std::size_t row = 0;
+  for (const Site& site : state.sites) siteRow[site.id] = row++;
   EventCameras cameras(state);
 
+  std::vector<CountedCrossing> crossings;
   IdSet seen(state.events.size());
   for (const Event& event : state.events) {
     // The first event of an id decides for all that share it, counted or not.
@@ -76,23 +68,50 @@ Traffic trafficFor(const State& state, std::string_view date) {
     bool inbound = event.direction == kInbound;
     if (!inbound && event.direction != kOutbound) continue;
     std::optional<Timestamp> at = parseRfc3339(event.occurredAt);
-    if (!at || !day->contains(*at)) continue;
-    auto row = siteRow.find(event.siteId);
-    if (row == siteRow.end() || !cameras.valid(event)) continue;
-
-    TrafficHour& hour = hourly[static_cast<std::size_t>(day->hourOf(*at))];
-    TrafficSite& site = bySite[row->second];
-    if (person) {
-      ++report.totals.people;
-      ++hour.people;
-      ++site.people;
-    } else {
-      ++report.totals.vehicles;
-      ++hour.vehicles;
-      ++site.vehicles;
-    }
-    ++(inbound ? report.totals.inbound : report.totals.outbound);
+    if (!at) continue;
+    auto site = siteRow.find(event.siteId);
+    if (site == siteRow.end() || !cameras.valid(event)) continue;
+    crossings.push_back({*at, site->second, person, inbound});
   }
+  return crossings;
+}
+
+Traffic trafficFor(const State& state, std::string_view date) {
+  Traffic report;
+  report.date = std::string(date);
+  // Counted in plain vectors, which a List would detach on every increment.
+  std::vector<TrafficHour> hourly;
+  hourly.reserve(kHoursPerDay);
+  for (int h = 0; h < kHoursPerDay; ++h) hourly.push_back({hourLabel(h), 0, 0});
+  // Two sites with one id both get a row; the later one takes the counts.
+  std::vector<TrafficSite> bySite;
+  bySite.reserve(state.sites.size());
+  for (const Site& site : state.sites) bySite.push_back({site.id, 0, 0});
+
+  if (std::optional<DemoDay> day = demoDay(date)) {
+    // The state's digest lists its counted crossings already; any other
+    // state is read here.
+    const EventDigest* digest = EventDigest::of(state);
+    std::vector<CountedCrossing> read;
+    if (digest == nullptr) read = countedCrossings(state);
+    for (const CountedCrossing& crossing : digest != nullptr ? digest->crossings() : read) {
+      if (!day->contains(crossing.at)) continue;
+      TrafficHour& hour = hourly[static_cast<std::size_t>(day->hourOf(crossing.at))];
+      TrafficSite& site = bySite[crossing.siteRow];
+      if (crossing.person) {
+        ++report.totals.people;
+        ++hour.people;
+        ++site.people;
+      } else {
+        ++report.totals.vehicles;
+        ++hour.vehicles;
+        ++site.vehicles;
+      }
+      ++(crossing.inbound ? report.totals.inbound : report.totals.outbound);
+    }
+  }
+  report.hourly = List<TrafficHour>(std::move(hourly));
+  report.bySite = List<TrafficSite>(std::move(bySite));
   return report;
 }
 

@@ -4,15 +4,18 @@
 // site and by direction, and the camera rule that every site report applies
 // to events.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "json/fields.h"
 #include "model/list.h"
 #include "model/state.h"
+#include "time/rfc3339.h"
 
 namespace lumakor {
 
@@ -82,6 +85,21 @@ Traffic trafficFor(const State& state, std::string_view date);
 // camera id that belongs to the event's site. Reports ignore events that
 // fail it.
 bool validEventCamera(const State& state, const Event& event);
+
+// CountedCrossing is a line crossing that the traffic report counts on the
+// local day it happened: the first event of its id, a confirmed crossing of
+// a person or a vehicle in a known direction, whose time parses, whose site
+// has a row in bySite and whose camera is valid.
+struct CountedCrossing {
+  Timestamp at;
+  std::size_t siteRow = 0;  // in bySite, the later one of sites sharing an id
+  bool person = false;      // a vehicle otherwise
+  bool inbound = false;     // outbound otherwise
+};
+
+// countedCrossings lists the crossings of `state` that count on their day,
+// in stored order.
+std::vector<CountedCrossing> countedCrossings(const State& state);
 
 // EventCameras answers validEventCamera for many events of one state without
 // scanning the cameras each time. It refers to the state's strings, so the

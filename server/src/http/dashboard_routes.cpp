@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "domain/attendance.h"
+#include "domain/event_digest.h"
 #include "domain/traffic.h"
 #include "http/application.h"
 #include "http/respond.h"
@@ -144,10 +145,9 @@ http::Response application::bootstrap(const http::Request& request) const {
   answer.cameras = view.cameras;
   answer.capabilities = capabilities();
   answer.date = http::kDemoDay;
-  answer.events = List<Event>::emptyList();
-  for (const Event& event : std::as_const(view.events)) {
-    if (event.type != "line_crossing") answer.events.push_back(event);
-  }
+  // A view with the state's own events shares the feed its digest holds.
+  const EventDigest* digest = EventDigest::of(view);
+  answer.events = digest != nullptr ? digest->feed() : withoutLineCrossings(view.events);
   answer.generatedAt = nowUtcSeconds();
   answer.mode = "demo";
   answer.notice = kFictionNotice;

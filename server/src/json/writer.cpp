@@ -7,23 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumakor::json {
 
 namespace {
 
-// What the string writer must look at: control characters, the quote and the
-// backslash, the three HTML-sensitive characters, and every non-ASCII byte
-// (which may start U+2028/U+2029 or be invalid UTF-8). All other bytes are
-// copied in runs.
-constexpr std::array<bool, 256> kNeedsAttention = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = true;
-  for (int c = 0x80; c < 0x100; ++c) table[c] = true;
-  table['"'] = table['\\'] = table['<'] = table['>'] = table['&'] = true;
-  return table;
-}();
-
 constexpr char kHex[] = "0123456789abcdef";
+
+// Plain text up to this length is quoted in a buffer on the stack.
+constexpr std::size_t kShortText = 64;
 
 // utf8SequenceLength returns the length of the well-formed UTF-8 sequence at
 // the start of `s`, or 0 when the first byte does not start one.
@@ -50,10 +45,88 @@ std::size_t utf8SequenceLength(const unsigned char* s, std::size_t available) {
   return 0;
 }
 
-// firstAttention returns the position of the first byte from `i` on that
-// needs attention, or `n`. It tests eight bytes at a time: most text is long
-// runs of plain ASCII.
-std::size_t firstAttention(const unsigned char* s, std::size_t i, std::size_t n) {
+// The string writer copies plain ASCII and well-formed two-byte sequences
+// (Cyrillic, the middle dot), the common text here, in runs. It looks closely
+// only at control characters, the quote and the backslash, the three
+// HTML-sensitive characters, and the other non-ASCII bytes, which may start
+// U+2028/U+2029, a longer sequence, or be invalid UTF-8. plainUntil finds the
+// next such byte.
+#if defined(__SSE2__)
+
+constexpr std::size_t kChunk = 16;
+
+// unplainBytes marks, one bit per byte of a chunk, the bytes that cannot be
+// copied as they are: control characters, the five special characters, and
+// non-ASCII bytes that are not part of a two-byte sequence complete within
+// the chunk.
+unsigned unplainBytes(__m128i v) {
+  auto splat = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+  // Signed compares: bytes from 0x80 up are negative.
+  unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+  __m128i special = _mm_or_si128(_mm_cmpeq_epi8(v, splat('"')), _mm_cmpeq_epi8(v, splat('\\')));
+  special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, splat('<')), _mm_cmpeq_epi8(v, splat('>'))));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(v, splat('&')));
+  special = _mm_or_si128(special, _mm_cmplt_epi8(v, splat(0x20)));  // also every byte from 0x80 up
+  unsigned flagged = static_cast<unsigned>(_mm_movemask_epi8(special));
+  if (flagged == 0) return 0;
+  // Leading bytes 0xC2 to 0xDF, continuation bytes 0x80 to 0xBF.
+  unsigned lead = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, splat(0xC1)), _mm_cmplt_epi8(v, splat(0xE0)))));
+  unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, splat(0xC0))));
+  unsigned pairedLead = lead & (continuation >> 1);
+  unsigned paired = pairedLead | (pairedLead << 1);
+  return (flagged & ~high) | (high & ~paired);
+}
+
+// plainUntil returns the position of the first byte from `i` on that needs a
+// closer look, or `n`: everything before it is plain ASCII or well-formed
+// two-byte sequences. It tests sixteen bytes at a time; the last few are
+// tested from a copy padded with zero bytes, which count as control
+// characters and so end the plain text where the string ends.
+std::size_t plainUntil(const unsigned char* s, std::size_t i, std::size_t n) {
+  while (i < n) {
+    __m128i v;
+    if (i + kChunk <= n) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    } else {
+      alignas(kChunk) unsigned char tail[kChunk] = {};
+      std::memcpy(tail, s + i, n - i);
+      v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+    }
+    unsigned unplain = unplainBytes(v);
+    if (unplain == 0) {
+      i += kChunk;
+      continue;
+    }
+    auto skip = static_cast<std::size_t>(__builtin_ctz(unplain));
+    // A byte that is unplain only because its sequence runs past the chunk
+    // is tested again as the start of the next one.
+    if (skip == 0) return i;
+    i += skip;
+  }
+  return n;
+}
+
+#else
+
+// Bytes that the eight-byte test below flags: all but plain ASCII.
+constexpr std::array<bool, 256> kNeedsAttention = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = true;
+  for (int c = 0x80; c < 0x100; ++c) table[c] = true;
+  table['"'] = table['\\'] = table['<'] = table['>'] = table['&'] = true;
+  return table;
+}();
+
+// twoByteSequence is true for a well-formed two-byte UTF-8 sequence at `i`.
+bool twoByteSequence(const unsigned char* s, std::size_t i, std::size_t n) {
+  return s[i] >= 0xC2 && s[i] <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80;
+}
+
+// plainUntil returns the position of the first byte from `i` on that needs a
+// closer look, or `n`: everything before it is plain ASCII or well-formed
+// two-byte sequences. Runs of ASCII are tested eight bytes at a time.
+std::size_t plainUntil(const unsigned char* s, std::size_t i, std::size_t n) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   // hasByte: some byte of `w` equals `b` (no false positives once bytes
@@ -62,40 +135,48 @@ std::size_t firstAttention(const unsigned char* s, std::size_t i, std::size_t n)
     std::uint64_t x = w ^ (kOnes * b);
     return (x - kOnes) & ~x & kHigh;
   };
-  while (i + 8 <= n) {
-    std::uint64_t w;
-    std::memcpy(&w, s + i, 8);
-    // Bytes below 0x20 or from 0x80 up, and the five special characters.
-    std::uint64_t flagged = ((w - kOnes * 0x20) | w) & kHigh;
-    flagged |= hasByte(w, '"') | hasByte(w, '\\') | hasByte(w, '<') | hasByte(w, '>') | hasByte(w, '&');
-    if (flagged != 0) break;
-    i += 8;
+  while (i < n) {
+    if (twoByteSequence(s, i, n)) {
+      i += 2;
+      continue;
+    }
+    if (kNeedsAttention[s[i]]) return i;
+    for (++i; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      // Bytes below 0x20 or from 0x80 up, and the five special characters.
+      std::uint64_t flagged = ((w - kOnes * 0x20) | w) & kHigh;
+      flagged |= hasByte(w, '"') | hasByte(w, '\\') | hasByte(w, '<') | hasByte(w, '>') | hasByte(w, '&');
+      if (flagged != 0) break;
+    }
+    while (i < n && !kNeedsAttention[s[i]]) ++i;
   }
-  while (i < n && !kNeedsAttention[s[i]]) ++i;
-  return i;
+  return n;
 }
+
+#endif
 
 }  // namespace
 
 void appendString(std::string& out, std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
+  std::size_t i = plainUntil(s, 0, n);
+  if (i == n && n <= kShortText) {
+    // Most strings are short and plain: quotes and text go out in one piece.
+    char quoted[kShortText + 2];
+    quoted[0] = '"';
+    std::memcpy(quoted + 1, text.data(), n);
+    quoted[n + 1] = '"';
+    out.append(quoted, n + 2);
+    return;
+  }
   out.reserve(out.size() + n + 2);
   out += '"';
   std::size_t runStart = 0;
-  std::size_t i = 0;
-  while (i < n) {
+  for (; i < n; i = plainUntil(s, i, n)) {
     unsigned char c = s[i];
-    if (!kNeedsAttention[c]) {
-      i = firstAttention(s, i + 1, n);  // a run of plain ASCII
-      continue;
-    }
     if (c >= 0x80) {
-      // Two-byte sequences (Cyrillic, the middle dot) are the common case.
-      if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-        i += 2;
-        continue;
-      }
       std::size_t length = utf8SequenceLength(s + i, n - i);
       bool lineSeparator = length == 3 && c == 0xE2 && s[i + 1] == 0x80 && (s[i + 2] == 0xA8 || s[i + 2] == 0xA9);
       if (length != 0 && !lineSeparator) {
@@ -155,12 +236,16 @@ void appendDouble(std::string& out, double value) {
   bool negative = sci.front() == '-';
   if (negative) sci.remove_prefix(1);
   std::size_t e = sci.find('e');
-  std::string digits;
-  digits.reserve(20);
+  char digitText[24];  // at most 17 significant digits
+  std::size_t digitCount = 0;
   for (char c : sci.substr(0, e)) {
-    if (c != '.') digits += c;
+    if (c != '.') digitText[digitCount++] = c;
   }
-  int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+  const std::string_view digits(digitText, digitCount);
+  std::string_view exponentText = sci.substr(e + 1);
+  if (exponentText.front() == '+') exponentText.remove_prefix(1);  // from_chars reads no plus sign
+  int exponent = 0;
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
 
   if (negative) out += '-';
   double magnitude = std::fabs(value);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <list>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,28 @@ bool isEmpty(const T& value) {
   }
 }
 
+// The longest key a record may have.
+inline constexpr std::size_t kMaxKeyLength = 64;
+
+// plainKeys is true when every key of the record is at most kMaxKeyLength
+// bytes of printable ASCII that appendString would copy unchanged: no
+// quote, backslash, <, > or &.
+template <Record T>
+constexpr bool plainKeys() {
+  return std::apply(
+      [](const auto&... f) {
+        auto plain = [](std::string_view key) {
+          if (key.size() > kMaxKeyLength) return false;
+          for (char c : key) {
+            if (c < 0x20 || c > 0x7e || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') return false;
+          }
+          return true;
+        };
+        return (plain(f.key) && ...);
+      },
+      T::jsonFields());
+}
+
 class Writer {
  public:
   // indent < 0 writes compact JSON; otherwise `indent` spaces per level.
@@ -96,7 +119,7 @@ class Writer {
   template <class T>
   void value(const T& v) {
     if constexpr (std::is_same_v<T, bool>) {
-      out_ += v ? "true" : "false";
+      out_ += v ? std::string_view("true") : std::string_view("false");
     } else if constexpr (std::is_integral_v<T>) {
       appendInteger(out_, static_cast<std::int64_t>(v));
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -184,6 +207,7 @@ class Writer {
 
   template <class T>
   void object(const T& record) {
+    static_assert(plainKeys<T>(), "keys are written as they are, so they must need no escaping");
     out_ += '{';
     ++depth_;
     bool any = false;
@@ -197,17 +221,30 @@ class Writer {
   void member(const T& record, const F& f, bool& any) {
     const auto& v = record.*(f.member);
     if (f.omitEmpty && isEmpty(v)) return;
-    if (any) out_ += ',';
+    if (indent_ >= 0) {
+      if (any) out_ += ',';
+      breakLine();
+    }
+    // The comma, the quoted key and the colon go out in one piece.
+    char prefix[kMaxKeyLength + 5];
+    std::size_t length = 0;
+    if (any && indent_ < 0) prefix[length++] = ',';
+    prefix[length++] = '"';
+    std::memcpy(prefix + length, f.key.data(), f.key.size());
+    length += f.key.size();
+    prefix[length++] = '"';
+    prefix[length++] = ':';
+    if (indent_ >= 0) prefix[length++] = ' ';
+    out_.append(prefix, length);
     any = true;
-    newline();
-    appendString(out_, f.key);
-    out_ += ':';
-    if (indent_ >= 0) out_ += ' ';
     value(v);
   }
 
   void newline() {
-    if (indent_ < 0) return;
+    if (indent_ >= 0) breakLine();
+  }
+
+  void breakLine() {
     // A line break and the indentation in one append while they fit the
     // prepared text, which covers every level the state file reaches.
     static constexpr std::string_view kBreak =

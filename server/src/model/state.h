@@ -5,6 +5,7 @@
 // written, and lists its JSON fields once in jsonFields().
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -16,6 +17,18 @@ namespace lumakor {
 
 using json::field;
 using json::omitEmpty;
+
+class EventDigest;  // domain/event_digest.h
+
+// Derived holds what is computed from the other members of a record, so that
+// readers need not compute it again. It is no part of the record's value:
+// it is never written to JSON, and two records never differ by it.
+template <class T>
+struct Derived {
+  std::shared_ptr<const T> value;
+
+  friend bool operator==(const Derived&, const Derived&) { return true; }
+};
 
 struct Site {
   std::string id;
@@ -371,6 +384,10 @@ struct State {
   List<Scenario> archivedScenarios;
   List<ScenarioRun> scenarioRuns;
   List<ScenarioCursor> scenarioCursors;
+  // What the reports derive from the events, cameras and sites, built when
+  // the repository installs a state (copies carry it along). Reports use it
+  // only while it describes these very lists.
+  Derived<EventDigest> eventDigest;
 
   static constexpr auto jsonFields() {
     return std::tuple{field("version", &State::version),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "domain/event_digest.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "repository/state_file.h"
@@ -41,19 +42,17 @@ Result<State> parseState(std::string_view text) {
 // without stored recording settings gets its own default record. Only the
 // camera list is copied; the other lists stay shared. When the cameras are
 // those of the previous state, the previous view's cameras serve again.
-std::shared_ptr<const State> withDefaultSettings(const std::shared_ptr<const State>& current,
-                                                 const std::shared_ptr<const State>& previous,
-                                                 const std::shared_ptr<const State>& previousView) {
-  const auto& cameras = current->cameras;
+State withDefaultSettings(const State& current, const State* previous, const State* previousView) {
+  State view = current;
+  const auto& cameras = current.cameras;
   bool complete = std::all_of(cameras.begin(), cameras.end(),
                               [](const Camera& camera) { return camera.recordingSettings.has_value(); });
-  if (complete) return current;
-  auto view = std::make_shared<State>(*current);
-  if (previous && previousView && cameras.sharesElementsWith(previous->cameras)) {
-    view->cameras = previousView->cameras;
+  if (complete) return view;
+  if (previous != nullptr && previousView != nullptr && cameras.sharesElementsWith(previous->cameras)) {
+    view.cameras = previousView->cameras;
     return view;
   }
-  for (Camera& camera : view->cameras) {
+  for (Camera& camera : view.cameras) {
     if (!camera.recordingSettings) camera.recordingSettings = defaultRecordingSettings();
   }
   return view;
@@ -103,7 +102,12 @@ Status Repository::update(const Change& change) {
 void Repository::install(State state) {
   std::shared_ptr<const State> current = std::make_shared<const State>(std::move(state));
   // current_ and view_ change only here, under updateMu_ (or before serving starts).
-  std::shared_ptr<const State> view = withDefaultSettings(current, current_, view_);
+  State shown = withDefaultSettings(*current, current_.get(), view_.get());
+  // The reports of every request read what the digest holds instead of
+  // working it out from the events again; it is built anew only when the
+  // events, cameras or sites changed.
+  shown.eventDigest.value = EventDigest::forState(shown, view_ ? view_->eventDigest.value : nullptr);
+  std::shared_ptr<const State> view = std::make_shared<const State>(std::move(shown));
   {
     std::lock_guard lock(viewMu_);
     current_.swap(current);

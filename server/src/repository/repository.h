@@ -77,7 +77,8 @@ class Repository {
  private:
   explicit Repository(std::string path) : path_(std::move(path)) {}
 
-  // install makes `state` current and prepares the view that snapshots share.
+  // install makes `state` current and prepares the view that snapshots share,
+  // with the event digest that the reports read.
   void install(State state);
 
   // persist serialises into `buffer`, which keeps its capacity between

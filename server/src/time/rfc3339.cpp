@@ -66,15 +66,38 @@ void appendTwo(std::string& out, int value) {
   out += static_cast<char>('0' + value % 10);
 }
 
+// appendYear writes the year with at least four digits, as "%04lld" would.
+void appendYear(std::string& out, std::int64_t year) {
+  if (year < 0 || year > 9999) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(year));
+    out += buffer;
+    return;
+  }
+  appendTwo(out, static_cast<int>(year / 100));
+  appendTwo(out, static_cast<int>(year % 100));
+}
+
 std::string formatWithFraction(const Timestamp& t, bool withFraction) {
+  // Written digit by digit: the reports format many times per request.
   CivilTime c = civilTime(t);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02dT%02d:%02d:%02d", static_cast<long long>(c.date.year),
-                c.date.month, c.date.day, c.hour, c.minute, c.second);
-  std::string out(buffer);
+  std::string out;
+  out.reserve(35);
+  appendYear(out, c.date.year);
+  out += '-';
+  appendTwo(out, c.date.month);
+  out += '-';
+  appendTwo(out, c.date.day);
+  out += 'T';
+  appendTwo(out, c.hour);
+  out += ':';
+  appendTwo(out, c.minute);
+  out += ':';
+  appendTwo(out, c.second);
   if (withFraction && t.nanos != 0) {
-    char fraction[16];
-    std::snprintf(fraction, sizeof fraction, "%09d", t.nanos);
+    char fraction[9];
+    std::int32_t rest = t.nanos;
+    for (int i = 8; i >= 0; --i, rest /= 10) fraction[i] = static_cast<char>('0' + rest % 10);
     std::string_view digitsText(fraction, 9);
     while (!digitsText.empty() && digitsText.back() == '0') digitsText.remove_suffix(1);
     out += '.';
