@@ -13,12 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "../temp_dir.h"
 
 namespace lumakor::e2e {
 
@@ -205,12 +208,44 @@ class Client {
   bool closed_ = false;
 };
 
+// Options that keep a run inside `dir`: the state file in a directory that
+// does not exist yet, and no catalog and no web interface.
+inline std::vector<std::string> optionsIn(const testing::TempDir& dir) {
+  return {"-data",           dir.file("state/demo-state.json"), "-catalog", dir.file("no-catalog.json"), "-web-dir",
+          dir.file("no-web")};
+}
+
+// requestText is one request with the allowed host; a POST carries `json`
+// as its body.
+inline std::string requestText(std::string_view method, std::string_view target, std::string_view json = {}) {
+  std::string text = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n";
+  if (method == "POST") {
+    text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(json.size()) + "\r\n";
+  }
+  return text + "\r\n" + std::string(json);
+}
+
 // get sends one GET with the allowed host on a new connection and returns
 // the whole answer.
 inline std::string get(std::string_view target) {
   Client client;
-  client.send("GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n\r\n");
+  client.send(requestText("GET", target));
   return client.readAnswer();
+}
+
+// statusOf returns the status code of an answer, 0 when there is none.
+inline int statusOf(std::string_view answer) {
+  constexpr std::string_view kVersion = "HTTP/1.1 ";
+  int status = 0;
+  if (answer.substr(0, kVersion.size()) != kVersion || answer.size() < kVersion.size() + 3) return 0;
+  std::from_chars(answer.data() + kVersion.size(), answer.data() + kVersion.size() + 3, status);
+  return status;
+}
+
+// body returns what follows the header block of an answer.
+inline std::string body(const std::string& answer) {
+  std::size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : answer.substr(end + 4);
 }
 
 }  // namespace lumakor::e2e

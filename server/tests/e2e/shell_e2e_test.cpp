@@ -13,18 +13,6 @@ using lumakor::testing::readFile;
 using lumakor::testing::TempDir;
 using lumakor::testing::writeFile;
 
-// Options that keep a run inside `dir`: the state file in a directory that
-// does not exist yet, and no catalog and no web interface.
-std::vector<std::string> optionsIn(const TempDir& dir) {
-  return {"-data", dir.file("state/demo-state.json"), "-catalog", dir.file("no-catalog.json"), "-web-dir",
-          dir.file("no-web")};
-}
-
-std::string body(const std::string& answer) {
-  std::size_t end = answer.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : answer.substr(end + 4);
-}
-
 TEST(ProcessEntry, FirstStartSeedsAndASecondStartReadsTheFile) {
   TempDir dir;
   std::string statePath = dir.file("state/demo-state.json");
