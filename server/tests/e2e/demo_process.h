@@ -101,6 +101,15 @@ class DemoProcess {
     return exitStatus_;
   }
 
+  // running is true until the process has ended.
+  bool running() {
+    if (exitStatus_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+  }
+
   void signal(int number) const { ::kill(pid_, number); }
   [[nodiscard]] const std::string& log() const { return log_; }
 
@@ -240,6 +249,15 @@ inline int statusOf(std::string_view answer) {
   if (answer.substr(0, kVersion.size()) != kVersion || answer.size() < kVersion.size() + 3) return 0;
   std::from_chars(answer.data() + kVersion.size(), answer.data() + kVersion.size() + 3, status);
   return status;
+}
+
+// serving waits until `process` has logged its start-up line and the port
+// answers. Another program may hold the port: then the process ends right
+// after its start-up line, so it must still run a moment later.
+inline bool serving(DemoProcess& process) {
+  if (!process.waitForLog(kStartupLine) || statusOf(get("/api/v1/health")) != 200) return false;
+  std::this_thread::sleep_for(100ms);
+  return process.running();
 }
 
 // body returns what follows the header block of an answer.

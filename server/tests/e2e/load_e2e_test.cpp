@@ -86,8 +86,9 @@ struct SaveAttempt {
 struct ClientLog {
   std::map<Kind, std::map<int, int>> answers;  // kind -> status -> count
   std::map<Kind, Clock::duration> slowest;
-  std::vector<StatusChange> changes;  // its own events' effective reviews, in order
-  std::vector<std::string> people;    // ids of the people it created
+  std::vector<StatusChange> changes;     // its own events' effective reviews, in order
+  std::set<std::string> sharedReviewed;  // shared events it reviewed successfully
+  std::vector<std::string> people;       // ids of the people it created
   std::vector<SaveAttempt> saves;
   int settingsChanges = 0;  // settings saves that changed the stored settings
   std::vector<std::string> failures;
@@ -195,7 +196,7 @@ class LoadClient {
     const Event& event = plan_.sharedEvents[std::uniform_int_distribution<std::size_t>(0, kSharedEvents - 1)(random_)];
     std::string answer = ask(Kind::sharedReview, requestText("POST", "/api/v1/events/" + event.id + "/review",
                                                              reviewBody(flipped(event.reviewStatus))));
-    expect(Kind::sharedReview, answer, {200});
+    if (expect(Kind::sharedReview, answer, {200})) log_.sharedReviewed.insert(event.id);
   }
 
   void person() {
@@ -351,7 +352,7 @@ Plan setUp(const State& seed) {
 TEST(Load, ConcurrentClientsGetConsistentAnswersAndTheAuditLogAccountsForEveryChange) {
   testing::TempDir dir;
   DemoProcess server(optionsIn(dir));
-  ASSERT_TRUE(server.waitForLog(kStartupLine)) << server.log();
+  ASSERT_TRUE(serving(server)) << server.log();
   const std::string statePath = dir.file("state/demo-state.json");
   State seed = readState(statePath);
   Plan plan = setUp(seed);
@@ -374,6 +375,7 @@ TEST(Load, ConcurrentClientsGetConsistentAnswersAndTheAuditLogAccountsForEveryCh
   std::map<Kind, Clock::duration> slowest;
   std::map<std::string, std::vector<StatusChange>> changesByEvent;
   std::set<std::string> people;
+  std::set<std::string> sharedReviewed;
   std::map<std::string, std::map<std::int64_t, std::map<int, int>>> saves;  // scenario -> revision -> status -> count
   int settingsChanges = 0;
   for (const ClientLog& log : logs) {
@@ -384,6 +386,7 @@ TEST(Load, ConcurrentClientsGetConsistentAnswersAndTheAuditLogAccountsForEveryCh
     }
     for (const auto& change : log.changes) changesByEvent[change.eventId].push_back(change);
     people.insert(log.people.begin(), log.people.end());
+    sharedReviewed.insert(log.sharedReviewed.begin(), log.sharedReviewed.end());
     for (const auto& save : log.saves) ++saves[save.scenarioId][save.revision][save.status];
     settingsChanges += log.settingsChanges;
   }
@@ -413,9 +416,7 @@ TEST(Load, ConcurrentClientsGetConsistentAnswersAndTheAuditLogAccountsForEveryCh
   }
   std::size_t ownChanges = 0;
   for (const auto& [id, changes] : changesByEvent) ownChanges += changes.size();
-  std::size_t sharedReviewed = 0;
-  for (const Event& event : plan.sharedEvents) sharedReviewed += reviewsByEvent.contains(event.id) ? 1 : 0;
-  EXPECT_EQ(actions["event.review"], static_cast<int>(ownChanges + sharedReviewed));
+  EXPECT_EQ(actions["event.review"], static_cast<int>(ownChanges + sharedReviewed.size()));
   EXPECT_EQ(actions["person.create"], count(Kind::person, 201));
   EXPECT_EQ(actions["scenario.update"], count(Kind::scenarioSave, 200));
   EXPECT_EQ(actions["scenario.simulate"], count(Kind::scenarioRun, 200));
@@ -423,22 +424,18 @@ TEST(Load, ConcurrentClientsGetConsistentAnswersAndTheAuditLogAccountsForEveryCh
   EXPECT_EQ(audit.size() - auditBefore,
             static_cast<std::size_t>(actions["event.review"] + actions["person.create"] + actions["scenario.update"] +
                                      actions["scenario.simulate"] + actions["camera.recording_settings"]));
-  // Each owned event's entries are the changes its client was told about, in order.
-  for (const auto& [id, changes] : changesByEvent) {
-    const auto& entries = reviewsByEvent[id];
+  // A shared event changed once, however many clients reviewed it; every
+  // other event's entries are the changes its client was told about, in order.
+  for (const auto& [id, entries] : reviewsByEvent) {
+    auto shared = std::find_if(plan.sharedEvents.begin(), plan.sharedEvents.end(),
+                               [&](const Event& event) { return event.id == id; });
+    std::vector<StatusChange> changes = changesByEvent[id];
+    if (shared != plan.sharedEvents.end()) changes = {{id, shared->reviewStatus, flipped(shared->reviewStatus)}};
     ASSERT_EQ(entries.size(), changes.size()) << id;
     for (std::size_t i = 0; i < changes.size(); ++i) {
       EXPECT_EQ(entries[i]->before, changes[i].before) << id;
       EXPECT_EQ(entries[i]->after, changes[i].after) << id;
     }
-  }
-  // A shared event changed once, however many clients confirmed it.
-  for (const Event& event : plan.sharedEvents) {
-    if (!reviewsByEvent.contains(event.id)) continue;
-    const auto& entries = reviewsByEvent[event.id];
-    ASSERT_EQ(entries.size(), 1u) << event.id;
-    EXPECT_EQ(entries[0]->before, event.reviewStatus);
-    EXPECT_EQ(entries[0]->after, flipped(event.reviewStatus));
   }
 
   // Every contended revision was saved exactly once; the other attempts from it were conflicts.

@@ -93,7 +93,7 @@ class Serving : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new TempDir;
     server_ = new DemoProcess(optionsIn(*dir_));
-    ASSERT_TRUE(server_->waitForLog(kStartupLine)) << server_->log();
+    ASSERT_TRUE(serving(*server_)) << server_->log();
   }
   static void TearDownTestSuite() {
     server_->signal(SIGINT);
