@@ -78,6 +78,7 @@ constexpr auto kIdleTimeout = 45s;     // waiting for the next request on a kept
 constexpr auto kLingerTimeout = 2s;
 constexpr std::size_t kLingerLimit = 256 * 1024;
 constexpr auto kTimerStep = 1s;  // the timer wakes at least this often to check the deadline
+// The largest header block, counted from the request line to the empty line that ends it.
 constexpr std::uint32_t kHeaderLimit = 16384;
 constexpr std::size_t kReadSize = 16384;
 constexpr std::size_t kStreamChunk = 32 * 1024;  // a streamed body goes out in chunks of about this size
@@ -299,6 +300,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     request_ = Request{};
     parser_.emplace(request_);
     headerDone_ = false;
+    headerBytes_ = 0;
     continueSent_ = false;
     if (draining_) return closeGracefully();
     phase_ = Phase::idle;
@@ -336,11 +338,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
       error_code ec;
       std::size_t used = parser.put(buffer_.data(), ec);
       buffer_.consume(used);
-      if (ec == beast::http::error::need_more) break;
-      if (ec) {
+      if (ec && ec != beast::http::error::need_more) {
         if (request_.bodyTruncated) return dispatch();
         return refuse(ec == beast::http::error::header_limit ? 431 : 400);
       }
+      if (!headerDone_ && headerOverLimit(used)) return refuse(431);
+      if (ec) break;  // the parser needs more bytes
       if (!headerDone_ && parser.is_header_done()) {
         headerDone_ = true;
         deadline_ = requestStart_ + kRequestTimeout;
@@ -349,6 +352,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (parser.is_done()) return dispatch();
     if (parser.is_header_done() && parser.expectsContinue() && !continueSent_) return sendContinue();
     read();
+  }
+
+  // headerOverLimit counts `used` bytes of the header block. Beast limits
+  // only the part of the block that it has not consumed yet, so a block that
+  // arrives in several reads is measured here as a whole: what was consumed,
+  // and while the block is incomplete, what waits in the buffer plus the byte
+  // that must still come.
+  bool headerOverLimit(std::size_t used) {
+    headerBytes_ += used;
+    if (parser_->is_header_done()) return headerBytes_ > kHeaderLimit;
+    return headerBytes_ + buffer_.size() >= kHeaderLimit;
   }
 
   void sendContinue() {
@@ -469,6 +483,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Clock::time_point deadline_ = Clock::time_point::max();
   std::uint64_t requestsServed_ = 0;
   std::size_t lingered_ = 0;
+  std::size_t headerBytes_ = 0;  // of the current request's header block, consumed by the parser
   bool headerDone_ = false;
   bool continueSent_ = false;
   bool closeAfter_ = false;
