@@ -184,6 +184,13 @@ class Client {
     }
   }
 
+  // hungUp is true once the server has closed or reset the connection,
+  // without reading anything it sent before.
+  [[nodiscard]] bool hungUp() const {
+    pollfd entry{fd_, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  }
+
   // closedByServer is true when the server closes the connection (after
   // anything it still sends) within the patience.
   bool closedByServer(Clock::duration patience = kPatience) {

@@ -277,5 +277,53 @@ TEST_F(Hostile, MalformedRequestLinesAreRefusedAndClosed) {
   }
 }
 
+// The timeouts that take longest to observe, in one run of about 47 s, only
+// when LUMAKOR_LONG_TESTS is set: a kept-alive connection left idle, a
+// client that never reads its answers, and a second request on a kept-alive
+// connection whose header block never ends.
+TEST_F(Hostile, LongTimeoutsCloseIdleAndStalledConnections) {
+  if (std::getenv(kLongTestsVariable) == nullptr) GTEST_SKIP() << "set " << kLongTestsVariable << " to run";
+  struct Watched {
+    const char* name;
+    Clock::duration limit;
+    Client client;
+    Clock::time_point from;
+    std::optional<Clock::duration> closedAfter;
+  };
+  Watched idle{"idle after an answer", kIdleTimeout};
+  Watched stalled{"answers never read", kWriteTimeout};
+  Watched second{"second header block never ends", kHeaderTimeout};
+
+  for (Watched* watched : {&idle, &second}) {
+    watched->client.send(requestText("GET", "/api/v1/health"));
+    ASSERT_EQ(statusOf(watched->client.readAnswer()), 200);
+  }
+  idle.from = Clock::now();
+  std::this_thread::sleep_for(1s);
+  second.from = Clock::now();
+  second.client.send("GET /api/v1/health HTTP/1.1\r\n");
+  // Far more answers than the socket buffers hold, so that one of them
+  // stalls, and more requests than the server reads ahead: closing with
+  // requests unread resets the connection, which the client sees at once.
+  std::string flood;
+  for (int i = 0; i < 2000; ++i) flood += requestText("GET", "/api/v1/bootstrap");
+  stalled.from = Clock::now();
+  stalled.client.send(flood);
+
+  Clock::time_point giveUp = Clock::now() + kIdleTimeout + kDeadlineSlack + 1s;
+  while (Clock::now() < giveUp && !(idle.closedAfter && stalled.closedAfter && second.closedAfter)) {
+    for (Watched* watched : {&idle, &stalled, &second}) {
+      if (!watched->closedAfter && watched->client.hungUp()) watched->closedAfter = Clock::now() - watched->from;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  for (Watched* watched : {&idle, &stalled, &second}) {
+    ASSERT_TRUE(watched->closedAfter) << watched->name << ": still open";
+    std::printf("  %s: closed after %lld ms\n", watched->name, millis(*watched->closedAfter));
+    EXPECT_GE(*watched->closedAfter, watched->limit - 100ms) << watched->name;
+    EXPECT_LE(*watched->closedAfter, watched->limit + kDeadlineSlack) << watched->name;
+  }
+}
+
 }  // namespace
 }  // namespace lumakor::e2e
