@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -463,6 +465,129 @@ TEST(Load, ConcurrentClientsGetConsistentAnswersAndTheAuditLogAccountsForEveryCh
   EXPECT_EQ(after.audit.size(), audit.size());
   std::printf("  audit entries: %zu new; contended scenario saves: %d won, %d conflicts\n", audit.size() - auditBefore,
               count(Kind::scenarioSave, 200), count(Kind::scenarioSave, 409));
+}
+
+// Creates that race for the last places under the people and scenario
+// limits: exactly the places left are filled, every other client is refused.
+TEST(Load, RacingCreatesFillTheLimitsExactly) {
+  constexpr std::size_t kMaxPeople = 5000;
+  constexpr std::size_t kMaxScenarios = 100;
+  constexpr std::size_t kPeopleLeft = 10;
+  testing::TempDir dir;
+  const std::string statePath = dir.file("state/demo-state.json");
+  State state;
+  Scenario fire;
+  {
+    DemoProcess seeding(optionsIn(dir));
+    ASSERT_TRUE(serving(seeding)) << seeding.log();
+    ScenarioListAnswer list;
+    ASSERT_TRUE(readJson(body(get("/api/v1/scenarios")), list));
+    ASSERT_FALSE(list.templates.empty());
+    fire = list.templates[0];
+    seeding.signal(SIGTERM);
+    ASSERT_EQ(seeding.waitForExit(), 0);
+    state = readState(statePath);
+  }
+  for (std::size_t i = state.people.size(); i < kMaxPeople - kPeopleLeft; ++i) {
+    state.people.push_back({.id = "person-fill-" + std::to_string(i), .name = "Заполнитель", .department = "QA"});
+  }
+  for (std::size_t i = 0; i + 1 < kMaxScenarios; ++i) {
+    fire.id = "scenario-fill-" + std::to_string(i);
+    fire.revision = 1;
+    (i % 2 == 0 ? state.scenarios : state.archivedScenarios).push_back(fire);
+  }
+  testing::writeFile(statePath, json::toIndentedJson(state));
+
+  DemoProcess server(optionsIn(dir));
+  ASSERT_TRUE(serving(server)) << server.log();
+  fire.id.clear();
+  fire.revision = 0;
+  const std::string person = requestText("POST", "/api/v1/people", R"({"name":"Гонщик","role":"","department":"QA"})");
+  const std::string scenario = requestText("POST", "/api/v1/scenarios", json::toJson(fire));
+  std::vector<std::map<int, int>> answers(2);  // people, scenarios: status -> count
+  std::mutex mu;
+  std::atomic<int> ready = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&] {
+      Client client;
+      ++ready;
+      while (ready < kClients) std::this_thread::yield();
+      for (std::size_t kind = 0; kind < 2; ++kind) {
+        client.send(kind == 0 ? person : scenario);
+        std::string answer = client.readAnswer();
+        std::lock_guard lock(mu);
+        ++answers[kind][statusOf(answer)];
+        if (statusOf(answer) >= 400) {
+          std::string_view code = kind == 0 ? "\"persistence_failed\"" : "\"scenario_limit\"";
+          EXPECT_NE(body(answer).find(code), std::string::npos) << answer;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(answers[0], (std::map<int, int>{{201, kPeopleLeft}, {500, kClients - kPeopleLeft}}));
+  EXPECT_EQ(answers[1], (std::map<int, int>{{201, 1}, {400, kClients - 1}}));
+
+  State after = readState(statePath);
+  EXPECT_EQ(after.people.size(), kMaxPeople);
+  EXPECT_EQ(after.scenarios.size() + after.archivedScenarios.size(), kMaxScenarios);
+  std::map<std::string, int> actions;
+  for (std::size_t i = state.audit.size(); i < after.audit.size(); ++i) ++actions[after.audit[i].action];
+  EXPECT_EQ(actions, (std::map<std::string, int>{{"person.create", kPeopleLeft}, {"scenario.create", 1}}));
+}
+
+// A stop signal while many clients write: the process ends with status 0
+// within the grace period, and every change a client was told about is in
+// the state file, with its audit entry.
+TEST(Load, AShutdownUnderLoadKeepsEveryAnsweredChange) {
+  testing::TempDir dir;
+  const std::string statePath = dir.file("state/demo-state.json");
+  DemoProcess server(optionsIn(dir));
+  ASSERT_TRUE(serving(server)) << server.log();
+  std::size_t seedPeople = readState(statePath).people.size();
+
+  std::mutex mu;
+  std::set<std::string> told;  // people whose creation was answered 201
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&, i] {
+      Client client;
+      for (int n = 0;; ++n) {
+        std::string name = "Последний " + std::to_string(i) + "-" + std::to_string(n);
+        if (!client.send(
+                requestText("POST", "/api/v1/people", R"({"name":")" + name + R"(","role":"","department":"QA"})"))) {
+          return;
+        }
+        std::string answer = client.readAnswer();
+        if (statusOf(answer) != 201) return;  // the connection closed
+        Person created;
+        ASSERT_TRUE(readJson(body(answer), created));
+        std::lock_guard lock(mu);
+        told.insert(created.id);
+        // A graceful stop lets the answer in progress finish, then closes.
+        if (answer.find("\r\nConnection: close\r\n") != std::string::npos) return;
+      }
+    });
+  }
+  std::this_thread::sleep_for(2s);
+  Clock::time_point signalled = Clock::now();
+  server.signal(SIGTERM);
+  EXPECT_EQ(server.waitForExit(), 0) << server.log();
+  Clock::duration stopping = Clock::now() - signalled;
+  for (auto& thread : threads) thread.join();
+  std::printf("  stopped %lld ms after the signal; %zu people created before\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stopping).count()),
+              told.size());
+  EXPECT_LT(stopping, 6s);
+
+  State after = readState(statePath);
+  std::set<std::string> stored;
+  for (std::size_t i = seedPeople; i < after.people.size(); ++i) stored.insert(after.people[i].id);
+  for (const std::string& id : told) EXPECT_TRUE(stored.contains(id)) << id << " was answered but is not stored";
+  int audited = 0;
+  for (const AuditEntry& entry : after.audit) audited += entry.action == "person.create" ? 1 : 0;
+  EXPECT_EQ(static_cast<std::size_t>(audited), stored.size());
 }
 
 }  // namespace
