@@ -18,10 +18,11 @@
 //    separate worker pool, and their answer is posted back to the
 //    connection's context. A slow handler never stalls reading or writing on
 //    other connections.
-// A streamed body is produced on a worker thread as well. Its bytes are
-// gathered into chunks of about 32 KiB; each chunk is handed to the
+// A streamed body is produced on a thread of its own, not on a worker. Its
+// bytes are gathered into chunks of about 32 KiB; each chunk is handed to the
 // connection's context to be written while the producer waits (backpressure),
-// so a slow client holds back only its own download.
+// so a slow client holds back only its own download: clients that stop
+// reading never take the workers that answer everyone else.
 //
 // Timeouts are deadlines that one timer per connection checks. The timer is
 // never armed more than a second ahead, so moving a deadline on the request
@@ -37,9 +38,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -87,8 +91,8 @@ constexpr auto kAcceptRetry = 50ms;              // pause after a failed accept 
 // the inline handlers are short, so more threads mostly contend with the
 // workers and with local clients for the CPU, which lengthens the tail.
 constexpr unsigned kMaxIoThreads = 4;
-// Workers mostly wait (on the repository lock, the disk, a slow client), so
-// there are more of them than cores.
+// Workers mostly wait on the repository lock and the disk, so there are more
+// of them than cores.
 constexpr std::size_t kWorkerThreads = 8;
 
 // RequestParser feeds Beast's HTTP/1.1 parser straight into a Request. The
@@ -172,7 +176,48 @@ std::optional<Response> runHandler(const Service& service, const Dispatch& dispa
   }
 }
 
-// WriteWait lets a worker thread wait for a write that the connection's
+// StreamThreads runs each streamed body's producer on a thread of its own,
+// for as long as its client takes to read the body.
+class StreamThreads {
+ public:
+  // start runs `produce` on a new thread; false when none could be started.
+  bool start(std::function<void()> produce) {
+    std::lock_guard lock(mu_);
+    std::erase_if(running_, [](Running& stream) {
+      if (!stream.done->load()) return false;
+      stream.thread.join();
+      return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    try {
+      running_.push_back({std::thread([produce = std::move(produce), done] {
+                            produce();
+                            done->store(true);
+                          }),
+                          done});
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  // joinAll waits until every producer has ended.
+  void joinAll() {
+    std::lock_guard lock(mu_);
+    for (Running& stream : running_) stream.thread.join();
+    running_.clear();
+  }
+
+ private:
+  struct Running {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex mu_;
+  std::vector<Running> running_;  // guarded by mu_
+};
+
+// WriteWait lets a producer thread wait for a write that the connection's
 // context performs for it.
 class WriteWait {
  public:
@@ -225,6 +270,7 @@ struct ServerCore {
   const Service& service;
   std::vector<std::unique_ptr<net::io_context>> contexts;
   std::optional<net::thread_pool> workers;  // started with serving, after signals are set up
+  StreamThreads streams;
   std::optional<tcp::acceptor> acceptor;    // on contexts[0]
   std::optional<net::steady_timer> acceptRetry;
   std::size_t nextContext = 0;
@@ -572,7 +618,7 @@ void Connection::stream() {
   framing.keepAlive = keepAliveSaid();
   head_.clear();
   appendResponseHead(head_, response_, framing);
-  net::post(*core_.workers, [self = shared_from_this(), framing] {
+  bool started = core_.streams.start([self = shared_from_this(), framing] {
     StreamWriter writer(*self, framing, self->sendsBody());
     bool complete = false;
     try {
@@ -583,6 +629,7 @@ void Connection::stream() {
     }
     net::post(self->executor(), [self, complete] { self->answered(complete); });
   });
+  if (!started) closeNow();
 }
 
 // ---------------------------------------------------------------------------
@@ -662,6 +709,7 @@ Status Server::listenAndServe() {
   first.run();
   for (auto& thread : threads) thread.join();
   core.workers->join();
+  core.streams.joinAll();
   return Status();
 }
 

@@ -225,10 +225,11 @@ class Client {
 };
 
 // Options that keep a run inside `dir`: the state file in a directory that
-// does not exist yet, and no catalog and no web interface.
-inline std::vector<std::string> optionsIn(const testing::TempDir& dir) {
-  return {"-data",           dir.file("state/demo-state.json"), "-catalog", dir.file("no-catalog.json"), "-web-dir",
-          dir.file("no-web")};
+// does not exist yet, no catalog, and the web interface from `webDir` in
+// `dir` (none unless the test makes it).
+inline std::vector<std::string> optionsIn(const testing::TempDir& dir, const std::string& webDir = "no-web") {
+  return {"-data",         dir.file("state/demo-state.json"), "-catalog", dir.file("no-catalog.json"), "-web-dir",
+          dir.file(webDir)};
 }
 
 // requestText is one request with the allowed host; a POST carries `json`

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -29,6 +30,8 @@ constexpr auto kAnswerBound = 1s;
 // Tests that wait out the longest timeouts run only when this variable is set.
 constexpr const char* kLongTestsVariable = "LUMAKOR_LONG_TESTS";
 
+constexpr std::uintmax_t kLargeFileSize = 64 << 20;
+
 long long millis(Clock::duration duration) { return std::chrono::duration_cast<Millis>(duration).count(); }
 
 // One server for all tests of this file.
@@ -36,7 +39,12 @@ class Hostile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing::TempDir;
-    server_ = new DemoProcess(optionsIn(*dir_));
+    // A web interface with a file far larger than the socket buffers hold.
+    std::filesystem::create_directory(dir_->file("web"));
+    testing::writeFile(dir_->file("web/index.html"), "<!doctype html><title>lumaKor</title>\n");
+    testing::writeFile(dir_->file("web/large.bin"), "");
+    std::filesystem::resize_file(dir_->file("web/large.bin"), kLargeFileSize);
+    server_ = new DemoProcess(optionsIn(*dir_, "web"));
     ASSERT_TRUE(serving(*server_)) << server_->log();
   }
   static void TearDownTestSuite() {
@@ -169,6 +177,39 @@ TEST_F(Hostile, SlowAndIdleConnectionsDelayNoOtherClientAndAreClosedByTheirTimeo
                 millis(last));
     EXPECT_GE(first, limit - 100ms) << names[static_cast<int>(kind)];
     EXPECT_LE(last, limit + kDeadlineSlack) << names[static_cast<int>(kind)];
+  }
+}
+
+TEST_F(Hostile, DownloadsThatAreNotReadDelayNoOtherClient) {
+  // More stalled downloads than the server has workers for its handlers.
+  constexpr int kStalled = 16;
+  std::vector<std::unique_ptr<Client>> stalled;
+  for (int i = 0; i < kStalled; ++i) {
+    stalled.push_back(std::make_unique<Client>());
+    stalled.back()->send(requestText("GET", "/large.bin"));
+  }
+  std::this_thread::sleep_for(500ms);  // long enough for their answers to fill the socket buffers
+
+  const struct {
+    std::string request;
+    int status;
+  } cases[] = {
+      {requestText("POST", "/api/v1/people", R"({"name":"Терпеливый","role":"","department":"QA"})"), 201},
+      {requestText("GET", "/index.html"), 200},
+      {requestText("POST", "/api/v1/cameras/site-north-camera-1/motion/simulate",
+                   R"({"sample":{"point":{"x":0.5,"y":0.5},"objectClass":"person","confidence":0.9,)"
+                   R"("motionPercent":10,"durationMs":1000}})"),
+       200},
+      {requestText("GET", "/api/v1/health"), 200},
+  };
+  Client client;
+  for (const auto& c : cases) {
+    Clock::time_point start = Clock::now();
+    client.send(c.request);
+    std::string answer = client.readAnswer();
+    Clock::duration took = Clock::now() - start;
+    EXPECT_EQ(statusOf(answer), c.status) << c.request.substr(0, c.request.find('\r'));
+    EXPECT_LT(took, kAnswerBound) << c.request.substr(0, c.request.find('\r'));
   }
 }
 
