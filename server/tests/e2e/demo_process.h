@@ -268,6 +268,27 @@ inline bool serving(DemoProcess& process) {
   return process.running();
 }
 
+// ServedSuite is the fixture of a suite whose tests share one run of the
+// binary in a directory of their own. `Suite::prepare(dir)` fills the
+// directory as the suite needs it and returns the options of the run.
+template <class Suite>
+class ServedSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testing::TempDir;
+    server_ = new DemoProcess(Suite::prepare(*dir_));
+    ASSERT_TRUE(serving(*server_)) << server_->log();
+  }
+  static void TearDownTestSuite() {
+    server_->signal(SIGINT);
+    EXPECT_EQ(server_->waitForExit(), 0);
+    delete server_;
+    delete dir_;
+  }
+  static inline testing::TempDir* dir_ = nullptr;
+  static inline DemoProcess* server_ = nullptr;
+};
+
 // body returns what follows the header block of an answer.
 inline std::string body(const std::string& answer) {
   std::size_t end = answer.find("\r\n\r\n");

@@ -35,29 +35,17 @@ constexpr std::uintmax_t kLargeFileSize = 64 << 20;
 long long millis(Clock::duration duration) { return std::chrono::duration_cast<Millis>(duration).count(); }
 
 // One server for all tests of this file.
-class Hostile : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new testing::TempDir;
-    // A web interface with a file far larger than the socket buffers hold.
-    std::filesystem::create_directory(dir_->file("web"));
-    testing::writeFile(dir_->file("web/index.html"), "<!doctype html><title>lumaKor</title>\n");
-    testing::writeFile(dir_->file("web/large.bin"), "");
-    std::filesystem::resize_file(dir_->file("web/large.bin"), kLargeFileSize);
-    server_ = new DemoProcess(optionsIn(*dir_, "web"));
-    ASSERT_TRUE(serving(*server_)) << server_->log();
+class Hostile : public ServedSuite<Hostile> {
+ public:
+  // The run has a web interface with a file far larger than the socket buffers hold.
+  static std::vector<std::string> prepare(const testing::TempDir& dir) {
+    std::filesystem::create_directory(dir.file("web"));
+    testing::writeFile(dir.file("web/index.html"), "<!doctype html><title>lumaKor</title>\n");
+    testing::writeFile(dir.file("web/large.bin"), "");
+    std::filesystem::resize_file(dir.file("web/large.bin"), kLargeFileSize);
+    return optionsIn(dir, "web");
   }
-  static void TearDownTestSuite() {
-    server_->signal(SIGINT);
-    EXPECT_EQ(server_->waitForExit(), 0);
-    delete server_;
-    delete dir_;
-  }
-  static testing::TempDir* dir_;
-  static DemoProcess* server_;
 };
-testing::TempDir* Hostile::dir_ = nullptr;
-DemoProcess* Hostile::server_ = nullptr;
 
 // A slow client: what it sends, one byte at a time, and when the server closed it.
 struct SlowClient {

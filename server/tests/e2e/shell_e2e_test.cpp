@@ -88,24 +88,10 @@ TEST(ProcessEntry, ASecondInstanceLogsTheStartupLineThenFails) {
 }
 
 // One server for the serving tests.
-class Serving : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    server_ = new DemoProcess(optionsIn(*dir_));
-    ASSERT_TRUE(serving(*server_)) << server_->log();
-  }
-  static void TearDownTestSuite() {
-    server_->signal(SIGINT);
-    EXPECT_EQ(server_->waitForExit(), 0);
-    delete server_;
-    delete dir_;
-  }
-  static TempDir* dir_;
-  static DemoProcess* server_;
+class Serving : public ServedSuite<Serving> {
+ public:
+  static std::vector<std::string> prepare(const TempDir& dir) { return optionsIn(dir); }
 };
-TempDir* Serving::dir_ = nullptr;
-DemoProcess* Serving::server_ = nullptr;
 
 TEST_F(Serving, HealthAnswersWithTheGuardHeaders) {
   std::string answer = get("/api/v1/health");
