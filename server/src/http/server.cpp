@@ -107,6 +107,9 @@ class RequestParser final : public beast::http::basic_parser<true> {
 
   [[nodiscard]] int version() const { return version_; }
   [[nodiscard]] bool expectsContinue() const { return expectContinue_; }
+  // unsupportedCoding is true when the body has a transfer coding other
+  // than chunked alone, which the server cannot undo.
+  [[nodiscard]] bool unsupportedCoding() const { return unsupportedCoding_; }
 
  private:
   void on_request_impl(beast::http::verb, beast::string_view method, beast::string_view target, int version,
@@ -126,12 +129,17 @@ class RequestParser final : public beast::http::basic_parser<true> {
                      error_code&) override {
     if (name == beast::http::field::host) ++hosts_;
     if (name == beast::http::field::expect && equalsIgnoreCase(value, "100-continue")) expectContinue_ = true;
+    // Beast takes the chunked framing off whatever codings come before it,
+    // and reads a body whose only coding is unknown as no body at all: its
+    // bytes would be read as the next request.
+    if (name == beast::http::field::transfer_encoding && !equalsIgnoreCase(value, "chunked")) unsupportedCoding_ = true;
     request_.headers.add(nameText, value);
   }
 
   // HTTP/1.1 requires exactly one Host field; HTTP/1.0 allows none.
   void on_header_impl(error_code& ec) override {
     if (hosts_ > 1 || (version_ >= 11 && hosts_ == 0)) ec = beast::http::error::bad_field;
+    if (unsupportedCoding_) ec = beast::http::error::bad_transfer_encoding;
   }
 
   void on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code&) override {
@@ -164,6 +172,7 @@ class RequestParser final : public beast::http::basic_parser<true> {
   int version_ = 11;
   int hosts_ = 0;
   bool expectContinue_ = false;
+  bool unsupportedCoding_ = false;
 };
 
 // runHandler answers a dispatched request; nothing when the handler threw,
@@ -386,6 +395,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       buffer_.consume(used);
       if (ec && ec != beast::http::error::need_more) {
         if (request_.bodyTruncated) return dispatch();
+        if (parser.unsupportedCoding()) return refuse(501);
         return refuse(ec == beast::http::error::header_limit ? 431 : 400);
       }
       if (!headerDone_ && headerOverLimit(used)) return refuse(431);

@@ -251,6 +251,43 @@ TEST_F(Hostile, ABodyOverTheLimitIsRefusedWithoutWaitingForTheRest) {
   }
 }
 
+TEST_F(Hostile, BodiesInTransferCodingsOtherThanChunkedAreRefused) {
+  const std::string person = R"({"name":"Сжатый","role":"","department":"QA"})";
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", person.size());
+  const std::string chunked = std::string(size) + "\r\n" + person + "\r\n0\r\n\r\n";
+  auto audited = [] {
+    std::string entries = body(get("/api/v1/audit"));
+    std::size_t count = 0;
+    for (std::size_t at = entries.find("\"person.create\""); at != std::string::npos;
+         at = entries.find("\"person.create\"", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const std::size_t before = audited();
+  const struct {
+    std::string codings;
+    std::string body;
+  } cases[] = {
+      {"gzip, chunked", chunked},
+      {"gzip", chunked},
+      {"gzip\r\nTransfer-Encoding: chunked", chunked},
+      {"gzip\r\nContent-Length: " + std::to_string(person.size()), person},
+  };
+  for (const auto& c : cases) {
+    Client client;
+    client.send(
+        "POST /api/v1/people HTTP/1.1\r\nHost: 127.0.0.1:8090\r\nContent-Type: application/json\r\n"
+        "Transfer-Encoding: " +
+        c.codings + "\r\n\r\n" + c.body);
+    std::string answer = client.readAnswer();
+    EXPECT_EQ(statusOf(answer), 501) << c.codings << "\n" << answer;
+    EXPECT_TRUE(client.closedByServer()) << c.codings;
+  }
+  EXPECT_EQ(audited(), before) << "a person was created";
+}
+
 TEST_F(Hostile, PipelinedRequestsAreAnsweredInOrder) {
   Client client;
   // A change handled off the connection's thread between quick reads: the
