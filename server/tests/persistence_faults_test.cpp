@@ -24,6 +24,7 @@
 #include "repository/file_system.h"
 #include "repository/repository.h"
 #include "scenario_samples.h"
+#include "seed/seed.h"
 #include "temp_dir.h"
 
 namespace lumakor {
@@ -136,6 +137,11 @@ struct WritingRoute {
 class PersistenceFaults : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A history long enough that each write takes the text of its earlier
+    // entries from the write before, failed writes included.
+    State initial = seedState();
+    for (int i = 0; i < 100; ++i) initial.audit.push_back(Repository::audit("test.history", "local-demo", "", ""));
+    testing::writeFile(path, json::toIndentedJson(initial));
     auto opened = Repository::open(path, fs);
     ASSERT_TRUE(opened.ok()) << opened.error().message();
     repo = std::move(opened).value();
