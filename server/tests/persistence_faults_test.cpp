@@ -34,6 +34,7 @@ using testing::errorCode;
 using testing::postJson;
 using testing::readFile;
 using testing::TempDir;
+using testing::temporaryFiles;
 
 // The steps of a write, in the order they happen.
 enum class Step { none, createDirectory, createTemporary, setPermissions, write, sync, close, rename, syncDirectory };
@@ -97,16 +98,6 @@ class FailingFileSystem : public FileSystem {
     return -1;
   }
 };
-
-// temporaryFiles lists the names in `dir` that a write left behind.
-std::vector<std::string> temporaryFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename();
-    if (name.starts_with(".state-") && name.ends_with(".tmp")) names.push_back(name);
-  }
-  return names;
-}
 
 // The camera of the seed that the scenarios watch.
 constexpr const char* kCamera = "site-north-camera-1";

@@ -32,6 +32,7 @@ namespace lumakor::e2e {
 namespace {
 
 using lumakor::testing::TempDir;
+using lumakor::testing::temporaryFiles;
 
 constexpr int kDefaultKills = 20;
 // The longest a run lives before it is killed, counted from its start-up line.
@@ -130,7 +131,13 @@ class Acknowledged {
 
     std::size_t extra = unanswered ? 1 : 0;
     EXPECT_GE(file.audit.size(), audit_) << "audit entries";
-    EXPECT_LE(file.audit.size(), audit_ + extra) << "audit entries";
+    if (file.audit.size() > audit_ + extra) {
+      std::string newest;
+      for (std::size_t i = audit_; i < file.audit.size(); ++i) {
+        newest += " " + file.audit[i].action + " " + file.audit[i].targetId + ";";
+      }
+      ADD_FAILURE() << file.audit.size() << " audit entries, at most " << audit_ + extra << " expected:" << newest;
+    }
     adopt(file);
   }
 
@@ -230,15 +237,6 @@ std::optional<State> readState(const std::string& path) {
   return *repo.value()->snapshot();
 }
 
-std::size_t temporaryFiles(const std::string& dir) {
-  std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename();
-    count += name.starts_with(".state-") && name.ends_with(".tmp") ? 1 : 0;
-  }
-  return count;
-}
-
 TEST(CrashSafety, EveryAnsweredChangeSurvivesAKill) {
   TempDir dir;
   const std::string path = dir.file("state/demo-state.json");
@@ -290,7 +288,7 @@ TEST(CrashSafety, EveryAnsweredChangeSurvivesAKill) {
 
   std::cout << "crash safety: " << kills << " kills survived, " << acknowledged.answered()
             << " acknowledged changes verified, " << unansweredAtKill << " changes unanswered at a kill, "
-            << temporaryFiles(dir.file("state")) << " temporary files left by kills (seed " << seed << ")\n";
+            << temporaryFiles(dir.file("state")).size() << " temporary files left by kills (seed " << seed << ")\n";
 }
 
 }  // namespace
