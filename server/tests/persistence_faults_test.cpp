@@ -40,8 +40,9 @@ using testing::temporaryFiles;
 enum class Step { none, createDirectory, createTemporary, setPermissions, write, sync, close, rename, syncDirectory };
 
 const char* stepName(Step step) {
-  constexpr const char* kNames[] = {"none", "create directory", "create temporary file", "set permissions", "write",
-                                    "flush",  "close",            "rename",                "flush directory"};
+  constexpr const char* kNames[] = {
+      "none",  "create directory", "create temporary file", "set permissions", "write", "flush",
+      "close", "rename",           "flush directory"};
   return kNames[static_cast<int>(step)];
 }
 
@@ -153,14 +154,18 @@ class PersistenceFaults : public ::testing::Test {
     update.id = updated;
     update.revision = 1;
     routes = {
-        {"review", [](const application& a) { return a.review(postJson("", R"({"decision":"dismiss"})", "event-entry-1")); },
+        {"review",
+         [](const application& a) { return a.review(postJson("", R"({"decision":"dismiss"})", "event-entry-1")); },
          "Could not save the operation"},
-        {"person", [=](const application& a) { return a.createPerson(postJson("", person)); }, "Could not save the person"},
-        {"camera", [=](const application& a) { return a.createCamera(postJson("", camera)); }, "Could not save the camera"},
+        {"person", [=](const application& a) { return a.createPerson(postJson("", person)); },
+         "Could not save the person"},
+        {"camera", [=](const application& a) { return a.createCamera(postJson("", camera)); },
+         "Could not save the camera"},
         {"recording settings",
          [=](const application& a) { return a.saveRecordingSettings(postJson("", settings, kCamera)); },
          "Не удалось сохранить настройки"},
-        {"scenario create", [](const application& a) { return a.saveScenario(postJson("", json::toJson(seedScenario()))); },
+        {"scenario create",
+         [](const application& a) { return a.saveScenario(postJson("", json::toJson(seedScenario()))); },
          "Не удалось сохранить операцию."},
         {"scenario update", [=](const application& a) { return a.saveScenario(postJson("", json::toJson(update))); },
          "Не удалось сохранить операцию."},
@@ -222,8 +227,12 @@ TEST_F(PersistenceFaults, EveryFailedStepAnswers500AndKeepsThePreviousState) {
     Step step;
     const char* failure;  // how the write's error begins
   } steps[] = {
-      {Step::createDirectory, "mkdir "}, {Step::createTemporary, "open "}, {Step::setPermissions, "chmod "},
-      {Step::write, "write "},           {Step::sync, "sync "},            {Step::close, "close "},
+      {Step::createDirectory, "mkdir "},
+      {Step::createTemporary, "open "},
+      {Step::setPermissions, "chmod "},
+      {Step::write, "write "},
+      {Step::sync, "sync "},
+      {Step::close, "close "},
       {Step::rename, "rename "},
   };
   for (const auto& s : steps) {

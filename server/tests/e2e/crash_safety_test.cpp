@@ -176,8 +176,9 @@ class Acknowledged {
         break;
       }
       case 1: {
-        auto answer = post(client, "/api/v1/people",
-                           "{\"name\":\"Сотрудник " + std::to_string(n) + "\",\"role\":\"\",\"department\":\"Охрана\"}");
+        auto answer =
+            post(client, "/api/v1/people",
+                 "{\"name\":\"Сотрудник " + std::to_string(n) + "\",\"role\":\"\",\"department\":\"Охрана\"}");
         if (!answer) return Unanswered{};
         EXPECT_EQ(answer->status, 201) << answer->body;
         people_.push_back(read<Person>(answer->body).id);
@@ -203,9 +204,9 @@ class Acknowledged {
         if (scenarioId_.empty()) break;
         ScenarioEvent event = samples::event("crash-" + std::to_string(n));
         event.cameraId = kCamera;
-        auto answer = post(client, "/api/v1/scenarios/" + scenarioId_ + "/simulate",
-                           "{\"revision\":" + std::to_string(scenarioRevision_) + ",\"events\":[" +
-                               json::toJson(event) + "]}");
+        auto answer =
+            post(client, "/api/v1/scenarios/" + scenarioId_ + "/simulate",
+                 "{\"revision\":" + std::to_string(scenarioRevision_) + ",\"events\":[" + json::toJson(event) + "]}");
         if (!answer) return Unanswered{};
         EXPECT_EQ(answer->status, 200) << answer->body;
         runs_.push_back(read<ScenarioRun>(answer->body).id);
@@ -240,8 +241,8 @@ std::optional<State> readState(const std::string& path) {
 TEST(CrashSafety, EveryAnsweredChangeSurvivesAKill) {
   TempDir dir;
   const std::string path = dir.file("state/demo-state.json");
-  const std::vector<std::string> options = {"-data", path, "-catalog", dir.file("no-catalog.json"), "-web-dir",
-                                            dir.file("no-web")};
+  const std::vector<std::string> options = {
+      "-data", path, "-catalog", dir.file("no-catalog.json"), "-web-dir", dir.file("no-web")};
   const int kills = killsWanted();
   const unsigned seed = std::random_device()();
   std::mt19937 random(seed);
