@@ -34,6 +34,8 @@ constexpr std::size_t kOwnEventsPerClient = 6;
 // did not have at the start: only the first of those reviews changes anything.
 constexpr std::size_t kSharedEvents = 4;
 constexpr std::string_view kScenarioCamera = "site-north-camera-1";
+// A client stops after this many failures; the first ones tell the story.
+constexpr std::size_t kFailuresPerClient = 5;
 
 // The kinds of request the clients send.
 enum class Kind { bootstrap, review, sharedReview, person, scenarioList, scenarioSave, scenarioRun, motion, settings };
@@ -125,12 +127,13 @@ std::string settingsBody(std::string_view mode) {
 // of requests until the plan's end.
 class LoadClient {
  public:
+  // Each client draws from a fixed seed of its own, so runs mix the same way.
   LoadClient(const Plan& plan, int index) : plan_(plan), index_(index), random_(static_cast<unsigned>(index) * 7919u) {
     own_ = plan.ownEvents[static_cast<std::size_t>(index)];
   }
 
   ClientLog run() {
-    while (Clock::now() < plan_.end && log_.failures.size() < 5) step();
+    while (Clock::now() < plan_.end && log_.failures.size() < kFailuresPerClient) step();
     return std::move(log_);
   }
 
