@@ -18,10 +18,11 @@
 //    separate worker pool, and their answer is posted back to the
 //    connection's context. A slow handler never stalls reading or writing on
 //    other connections.
-// A streamed body is produced on a worker thread as well. Its bytes are
-// gathered into chunks of about 32 KiB; each chunk is handed to the
+// A streamed body is produced on a thread of its own, not on a worker. Its
+// bytes are gathered into chunks of about 32 KiB; each chunk is handed to the
 // connection's context to be written while the producer waits (backpressure),
-// so a slow client holds back only its own download.
+// so a slow client holds back only its own download: clients that stop
+// reading never take the workers that answer everyone else.
 //
 // Timeouts are deadlines that one timer per connection checks. The timer is
 // never armed more than a second ahead, so moving a deadline on the request
@@ -37,9 +38,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +82,7 @@ constexpr auto kIdleTimeout = 45s;     // waiting for the next request on a kept
 constexpr auto kLingerTimeout = 2s;
 constexpr std::size_t kLingerLimit = 256 * 1024;
 constexpr auto kTimerStep = 1s;  // the timer wakes at least this often to check the deadline
+// The largest header block, counted from the request line to the empty line that ends it.
 constexpr std::uint32_t kHeaderLimit = 16384;
 constexpr std::size_t kReadSize = 16384;
 constexpr std::size_t kStreamChunk = 32 * 1024;  // a streamed body goes out in chunks of about this size
@@ -86,8 +91,8 @@ constexpr auto kAcceptRetry = 50ms;              // pause after a failed accept 
 // the inline handlers are short, so more threads mostly contend with the
 // workers and with local clients for the CPU, which lengthens the tail.
 constexpr unsigned kMaxIoThreads = 4;
-// Workers mostly wait (on the repository lock, the disk, a slow client), so
-// there are more of them than cores.
+// Workers mostly wait on the repository lock and the disk, so there are more
+// of them than cores.
 constexpr std::size_t kWorkerThreads = 8;
 
 // RequestParser feeds Beast's HTTP/1.1 parser straight into a Request. The
@@ -102,6 +107,9 @@ class RequestParser final : public beast::http::basic_parser<true> {
 
   [[nodiscard]] int version() const { return version_; }
   [[nodiscard]] bool expectsContinue() const { return expectContinue_; }
+  // unsupportedCoding is true when the body has a transfer coding other
+  // than chunked alone, which the server cannot undo.
+  [[nodiscard]] bool unsupportedCoding() const { return unsupportedCoding_; }
 
  private:
   void on_request_impl(beast::http::verb, beast::string_view method, beast::string_view target, int version,
@@ -121,12 +129,17 @@ class RequestParser final : public beast::http::basic_parser<true> {
                      error_code&) override {
     if (name == beast::http::field::host) ++hosts_;
     if (name == beast::http::field::expect && equalsIgnoreCase(value, "100-continue")) expectContinue_ = true;
+    // Beast takes the chunked framing off whatever codings come before it,
+    // and reads a body whose only coding is unknown as no body at all: its
+    // bytes would be read as the next request.
+    if (name == beast::http::field::transfer_encoding && !equalsIgnoreCase(value, "chunked")) unsupportedCoding_ = true;
     request_.headers.add(nameText, value);
   }
 
   // HTTP/1.1 requires exactly one Host field; HTTP/1.0 allows none.
   void on_header_impl(error_code& ec) override {
     if (hosts_ > 1 || (version_ >= 11 && hosts_ == 0)) ec = beast::http::error::bad_field;
+    if (unsupportedCoding_) ec = beast::http::error::bad_transfer_encoding;
   }
 
   void on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code&) override {
@@ -159,6 +172,7 @@ class RequestParser final : public beast::http::basic_parser<true> {
   int version_ = 11;
   int hosts_ = 0;
   bool expectContinue_ = false;
+  bool unsupportedCoding_ = false;
 };
 
 // runHandler answers a dispatched request; nothing when the handler threw,
@@ -171,7 +185,48 @@ std::optional<Response> runHandler(const Service& service, const Dispatch& dispa
   }
 }
 
-// WriteWait lets a worker thread wait for a write that the connection's
+// StreamThreads runs each streamed body's producer on a thread of its own,
+// for as long as its client takes to read the body.
+class StreamThreads {
+ public:
+  // start runs `produce` on a new thread; false when none could be started.
+  bool start(std::function<void()> produce) {
+    std::lock_guard lock(mu_);
+    std::erase_if(running_, [](Running& stream) {
+      if (!stream.done->load()) return false;
+      stream.thread.join();
+      return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    try {
+      running_.push_back({std::thread([produce = std::move(produce), done] {
+                            produce();
+                            done->store(true);
+                          }),
+                          done});
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  // joinAll waits until every producer has ended.
+  void joinAll() {
+    std::lock_guard lock(mu_);
+    for (Running& stream : running_) stream.thread.join();
+    running_.clear();
+  }
+
+ private:
+  struct Running {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex mu_;
+  std::vector<Running> running_;  // guarded by mu_
+};
+
+// WriteWait lets a producer thread wait for a write that the connection's
 // context performs for it.
 class WriteWait {
  public:
@@ -224,6 +279,7 @@ struct ServerCore {
   const Service& service;
   std::vector<std::unique_ptr<net::io_context>> contexts;
   std::optional<net::thread_pool> workers;  // started with serving, after signals are set up
+  StreamThreads streams;
   std::optional<tcp::acceptor> acceptor;    // on contexts[0]
   std::optional<net::steady_timer> acceptRetry;
   std::size_t nextContext = 0;
@@ -299,6 +355,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     request_ = Request{};
     parser_.emplace(request_);
     headerDone_ = false;
+    headerBytes_ = 0;
     continueSent_ = false;
     if (draining_) return closeGracefully();
     phase_ = Phase::idle;
@@ -336,11 +393,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
       error_code ec;
       std::size_t used = parser.put(buffer_.data(), ec);
       buffer_.consume(used);
-      if (ec == beast::http::error::need_more) break;
-      if (ec) {
+      if (ec && ec != beast::http::error::need_more) {
         if (request_.bodyTruncated) return dispatch();
+        if (parser.unsupportedCoding()) return refuse(501);
         return refuse(ec == beast::http::error::header_limit ? 431 : 400);
       }
+      if (!headerDone_ && headerOverLimit(used)) return refuse(431);
+      if (ec) break;  // the parser needs more bytes
       if (!headerDone_ && parser.is_header_done()) {
         headerDone_ = true;
         deadline_ = requestStart_ + kRequestTimeout;
@@ -349,6 +408,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (parser.is_done()) return dispatch();
     if (parser.is_header_done() && parser.expectsContinue() && !continueSent_) return sendContinue();
     read();
+  }
+
+  // headerOverLimit counts `used` bytes of the header block. Beast limits
+  // only the part of the block that it has not consumed yet, so a block that
+  // arrives in several reads is measured here as a whole: what was consumed,
+  // and while the block is incomplete, what waits in the buffer plus the byte
+  // that must still come.
+  bool headerOverLimit(std::size_t used) {
+    headerBytes_ += used;
+    if (parser_->is_header_done()) return headerBytes_ > kHeaderLimit;
+    return headerBytes_ + buffer_.size() >= kHeaderLimit;
   }
 
   void sendContinue() {
@@ -469,6 +539,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Clock::time_point deadline_ = Clock::time_point::max();
   std::uint64_t requestsServed_ = 0;
   std::size_t lingered_ = 0;
+  std::size_t headerBytes_ = 0;  // of the current request's header block, consumed by the parser
   bool headerDone_ = false;
   bool continueSent_ = false;
   bool closeAfter_ = false;
@@ -557,7 +628,7 @@ void Connection::stream() {
   framing.keepAlive = keepAliveSaid();
   head_.clear();
   appendResponseHead(head_, response_, framing);
-  net::post(*core_.workers, [self = shared_from_this(), framing] {
+  bool started = core_.streams.start([self = shared_from_this(), framing] {
     StreamWriter writer(*self, framing, self->sendsBody());
     bool complete = false;
     try {
@@ -568,6 +639,7 @@ void Connection::stream() {
     }
     net::post(self->executor(), [self, complete] { self->answered(complete); });
   });
+  if (!started) closeNow();
 }
 
 // ---------------------------------------------------------------------------
@@ -647,6 +719,7 @@ Status Server::listenAndServe() {
   first.run();
   for (auto& thread : threads) thread.join();
   core.workers->join();
+  core.streams.joinAll();
   return Status();
 }
 

@@ -50,9 +50,10 @@ inline constexpr std::string_view kLastChunk = "0\r\n\r\n";
 // The interim answer to a request that waits for permission to send its body.
 inline constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
-// plainRefusal is the complete answer to a request that cannot be read (400)
-// or whose header block is too large (431): the status as plain text, then
-// the connection closes.
+// plainRefusal is the complete answer to a request that cannot be read (400),
+// whose header block is too large (431) or whose body has a transfer coding
+// the server does not implement (501): the status as plain text, then the
+// connection closes.
 std::string plainRefusal(int status);
 
 // httpDateNow is the current time in HTTP date form, formatted once a

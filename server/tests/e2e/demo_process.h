@@ -13,12 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "../temp_dir.h"
 
 namespace lumakor::e2e {
 
@@ -98,6 +101,15 @@ class DemoProcess {
     return exitStatus_;
   }
 
+  // running is true until the process has ended.
+  bool running() {
+    if (exitStatus_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+  }
+
   void signal(int number) const { ::kill(pid_, number); }
   [[nodiscard]] const std::string& log() const { return log_; }
 
@@ -172,6 +184,13 @@ class Client {
     }
   }
 
+  // hungUp is true once the server has closed or reset the connection,
+  // without reading anything it sent before.
+  [[nodiscard]] bool hungUp() const {
+    pollfd entry{fd_, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  }
+
   // closedByServer is true when the server closes the connection (after
   // anything it still sends) within the patience.
   bool closedByServer(Clock::duration patience = kPatience) {
@@ -205,12 +224,75 @@ class Client {
   bool closed_ = false;
 };
 
+// Options that keep a run inside `dir`: the state file in a directory that
+// does not exist yet, no catalog, and the web interface from `webDir` in
+// `dir` (none unless the test makes it).
+inline std::vector<std::string> optionsIn(const testing::TempDir& dir, const std::string& webDir = "no-web") {
+  return {"-data",         dir.file("state/demo-state.json"), "-catalog", dir.file("no-catalog.json"), "-web-dir",
+          dir.file(webDir)};
+}
+
+// requestText is one request with the allowed host; a POST carries `json`
+// as its body.
+inline std::string requestText(std::string_view method, std::string_view target, std::string_view json = {}) {
+  std::string text = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n";
+  if (method == "POST") {
+    text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(json.size()) + "\r\n";
+  }
+  return text + "\r\n" + std::string(json);
+}
+
 // get sends one GET with the allowed host on a new connection and returns
 // the whole answer.
 inline std::string get(std::string_view target) {
   Client client;
-  client.send("GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n\r\n");
+  client.send(requestText("GET", target));
   return client.readAnswer();
+}
+
+// statusOf returns the status code of an answer, 0 when there is none.
+inline int statusOf(std::string_view answer) {
+  constexpr std::string_view kVersion = "HTTP/1.1 ";
+  int status = 0;
+  if (answer.substr(0, kVersion.size()) != kVersion || answer.size() < kVersion.size() + 3) return 0;
+  std::from_chars(answer.data() + kVersion.size(), answer.data() + kVersion.size() + 3, status);
+  return status;
+}
+
+// serving waits until `process` has logged its start-up line and the port
+// answers. Another program may hold the port: then the process ends right
+// after its start-up line, so it must still run a moment later.
+inline bool serving(DemoProcess& process) {
+  if (!process.waitForLog(kStartupLine) || statusOf(get("/api/v1/health")) != 200) return false;
+  std::this_thread::sleep_for(100ms);
+  return process.running();
+}
+
+// ServedSuite is the fixture of a suite whose tests share one run of the
+// binary in a directory of their own. `Suite::prepare(dir)` fills the
+// directory as the suite needs it and returns the options of the run.
+template <class Suite>
+class ServedSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testing::TempDir;
+    server_ = new DemoProcess(Suite::prepare(*dir_));
+    ASSERT_TRUE(serving(*server_)) << server_->log();
+  }
+  static void TearDownTestSuite() {
+    server_->signal(SIGINT);
+    EXPECT_EQ(server_->waitForExit(), 0);
+    delete server_;
+    delete dir_;
+  }
+  static inline testing::TempDir* dir_ = nullptr;
+  static inline DemoProcess* server_ = nullptr;
+};
+
+// body returns what follows the header block of an answer.
+inline std::string body(const std::string& answer) {
+  std::size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : answer.substr(end + 4);
 }
 
 }  // namespace lumakor::e2e

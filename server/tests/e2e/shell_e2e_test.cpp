@@ -13,18 +13,6 @@ using lumakor::testing::readFile;
 using lumakor::testing::TempDir;
 using lumakor::testing::writeFile;
 
-// Options that keep a run inside `dir`: the state file in a directory that
-// does not exist yet, and no catalog and no web interface.
-std::vector<std::string> optionsIn(const TempDir& dir) {
-  return {"-data", dir.file("state/demo-state.json"), "-catalog", dir.file("no-catalog.json"), "-web-dir",
-          dir.file("no-web")};
-}
-
-std::string body(const std::string& answer) {
-  std::size_t end = answer.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : answer.substr(end + 4);
-}
-
 TEST(ProcessEntry, FirstStartSeedsAndASecondStartReadsTheFile) {
   TempDir dir;
   std::string statePath = dir.file("state/demo-state.json");
@@ -100,24 +88,10 @@ TEST(ProcessEntry, ASecondInstanceLogsTheStartupLineThenFails) {
 }
 
 // One server for the serving tests.
-class Serving : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    server_ = new DemoProcess(optionsIn(*dir_));
-    ASSERT_TRUE(server_->waitForLog(kStartupLine)) << server_->log();
-  }
-  static void TearDownTestSuite() {
-    server_->signal(SIGINT);
-    EXPECT_EQ(server_->waitForExit(), 0);
-    delete server_;
-    delete dir_;
-  }
-  static TempDir* dir_;
-  static DemoProcess* server_;
+class Serving : public ServedSuite<Serving> {
+ public:
+  static std::vector<std::string> prepare(const TempDir& dir) { return optionsIn(dir); }
 };
-TempDir* Serving::dir_ = nullptr;
-DemoProcess* Serving::server_ = nullptr;
 
 TEST_F(Serving, HealthAnswersWithTheGuardHeaders) {
   std::string answer = get("/api/v1/health");
