@@ -141,7 +141,7 @@ export async function startConsole(options: LaunchOptions = {}): Promise<Console
     browser = await chromium.launch({
       executablePath: kChromium,
       headless: true,
-      args: ['--no-sandbox', '--disable-background-networking', '--disable-dev-shm-usage', '--no-first-run', '--disable-gpu'],
+      args: ['--no-sandbox', '--disable-background-networking', '--disable-dev-shm-usage', '--no-first-run', '--disable-gpu', '--lang=ru-RU'],
     });
     const context = await browser.newContext({
       acceptDownloads: true,
@@ -177,8 +177,13 @@ export async function startConsole(options: LaunchOptions = {}): Promise<Console
 
 const kScreensDir = join(kRepoRoot, 'docs/screens');
 
-/** Saves a full-page screenshot of the page as docs/screens/<name>.png. */
+/**
+ * Saves a full-page screenshot of the page as docs/screens/<name>.png when
+ * LUMAKOR_SAVE_SCREENS is set (`npm run screens`), so that an ordinary test
+ * run leaves the committed pictures alone.
+ */
 export async function saveScreen(page: Page, name: string): Promise<void> {
+  if (!process.env.LUMAKOR_SAVE_SCREENS) return;
   mkdirSync(kScreensDir, { recursive: true });
   // The header is sticky: from the top it stays where it belongs in a full-page picture.
   await page.evaluate(() => window.scrollTo(0, 0));
