@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 const kRepoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const kServerDir = join(kRepoRoot, 'server');
@@ -173,6 +174,24 @@ export async function startConsole(options: LaunchOptions = {}): Promise<Console
     rmSync(tempDir, { recursive: true, force: true });
     throw error;
   }
+}
+
+/**
+ * Starts a console before the tests of the enclosing `describe` and stops it
+ * after them; the returned function gives the running session.
+ */
+export function useConsole(options: LaunchOptions = {}): () => ConsoleSession {
+  let session: ConsoleSession | undefined;
+  beforeAll(async () => {
+    session = await startConsole(options);
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+  return () => {
+    if (!session) throw new Error('the console did not start');
+    return session;
+  };
 }
 
 const kScreensDir = join(kRepoRoot, 'docs/screens');

@@ -1,17 +1,11 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startConsole, type ConsoleSession } from './launcher';
+import { describe, expect, it } from 'vitest';
+import { useConsole } from './launcher';
 
 describe('console shell', () => {
-  let session: ConsoleSession;
-  beforeAll(async () => {
-    session = await startConsole();
-  });
-  afterAll(async () => {
-    await session?.stop();
-  });
+  const session = useConsole();
 
   it('serves the console with the notice and the navigation, without errors', async () => {
-    const { page } = session;
+    const { page } = session();
     const problems: string[] = [];
     page.on('pageerror', (error) => problems.push(error.message));
     page.on('console', (message) => {
