@@ -4,7 +4,7 @@ import { apiGet } from '../api/client';
 import type { CameraReference, CatalogAnswer, FacetEntry } from '../api/types';
 import { useDownload } from '../api/useDownload';
 import { useLoad } from '../api/useLoad';
-import { ErrorBanner, Progress } from '../app/parts';
+import { EmptyRow, ErrorBanner, Progress } from '../app/parts';
 import {
   catalogQuery,
   changeFilter,
@@ -195,13 +195,7 @@ export default function Catalog({ query }: ScreenProps) {
               {data.models.map((model) => (
                 <ModelRow key={model.id} model={model} />
               ))}
-              {data.models.length === 0 && (
-                <tr>
-                  <td colSpan={8} className="muted">
-                    Нет моделей для выбранного фильтра.
-                  </td>
-                </tr>
-              )}
+              {data.models.length === 0 && <EmptyRow columns={8}>Нет моделей для выбранного фильтра.</EmptyRow>}
             </tbody>
           </table>
           <div className="toolbar pager">
