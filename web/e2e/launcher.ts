@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
 
-const kRepoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const kRepoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const kServerDir = join(kRepoRoot, 'server');
 /** The server binary; LUMAKOR_BINARY names another build (CTest passes its own). */
 const kBinary = process.env.LUMAKOR_BINARY ?? join(kServerDir, 'build/lumakor-demo');
