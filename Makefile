@@ -17,19 +17,20 @@ LINT_PACKAGES := clang-format clang-tidy
 BENCH_PACKAGES := wrk nginx curl libsimdjson-dev
 
 # ARGS passes options to the server: make run ARGS="-data /tmp/state.json"
-.PHONY: run test test-sanitize build build-sanitize deps lint clean bench
+.PHONY: run test test-sanitize build build-sanitize deps lint clean bench web
 
 run: build
 	cd server && exec ./build/lumakor-demo $(ARGS)
 
 test: build
+	@$(call install_missing,chromium)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-build: deps
+build: deps web
 	cmake -S server -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -44,6 +45,13 @@ bench: deps
 	cmake -S server -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	server/bench/run.sh
+
+# web installs Node.js and npm from Debian when there is no npm, then builds the
+# web console (web/dist) when it is missing or older than its sources. The
+# browser tests also need Chromium, which `test` installs.
+web:
+	@if ! command -v npm >/dev/null; then $(call install_missing,nodejs npm); fi
+	web/tools/build-if-stale.sh
 
 # deps installs the packages that are not installed yet, and nothing else.
 deps:

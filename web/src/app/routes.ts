@@ -1,0 +1,32 @@
+// The hash route table: one entry per screen, in the order of the navigation.
+import type { ComponentType } from 'react';
+import Dashboard from '../screens/Dashboard';
+import Traffic from '../screens/Traffic';
+import Attendance from '../screens/Attendance';
+import Registration from '../screens/Registration';
+import Catalog from '../screens/Catalog';
+import Audit from '../screens/Audit';
+
+/** What a screen receives from the router. */
+export interface ScreenProps {
+  /** Values of the `:name` placeholders of the route's path. */
+  params: Record<string, string>;
+  /** Query parameters written after the path in the hash. */
+  query: URLSearchParams;
+}
+
+/** One screen: its path pattern, its Russian title and its component. */
+export interface ScreenRoute {
+  path: string;
+  title: string;
+  component: ComponentType<ScreenProps>;
+}
+
+export const routes: ScreenRoute[] = [
+  { path: '/', title: 'Обзор', component: Dashboard },
+  { path: '/traffic', title: 'Трафик', component: Traffic },
+  { path: '/attendance', title: 'Посещаемость', component: Attendance },
+  { path: '/registration', title: 'Люди и камеры', component: Registration },
+  { path: '/catalog', title: 'Справочник камер', component: Catalog },
+  { path: '/audit', title: 'Журнал аудита', component: Audit },
+];
