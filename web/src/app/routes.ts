@@ -7,6 +7,7 @@ import Registration from '../screens/Registration';
 import Catalog from '../screens/Catalog';
 import Audit from '../screens/Audit';
 import RecordingSettings from '../screens/RecordingSettings';
+import Scenarios from '../screens/Scenarios';
 
 /** What a screen receives from the router. */
 export interface ScreenProps {
@@ -31,5 +32,6 @@ export const routes: ScreenRoute[] = [
   { path: '/catalog', title: 'Справочник камер', component: Catalog },
   { path: '/audit', title: 'Журнал аудита', component: Audit },
   { path: '/recording', title: 'Запись и зоны', component: RecordingSettings },
+  { path: '/scenarios', title: 'Сценарии', component: Scenarios },
   { path: '/cameras/:id/recording', title: 'Запись и зоны', component: RecordingSettings },
 ];

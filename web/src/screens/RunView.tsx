@@ -1,0 +1,98 @@
+import { actionStatuses, actionTypes, dispositions } from '../lib/scenario';
+
+/** A stored simulation run as the server gives it. */
+export interface ScenarioRun {
+  id: string;
+  scenarioId: string;
+  scenarioName: string;
+  revision: number;
+  createdAt: string;
+  cameraId: string;
+  matched: boolean;
+  matchedAt?: string;
+  matchedEventIds: string[] | null;
+  disposition: string;
+  reasons: string[] | null;
+  actions: { id: string; type: string; target: string; status: string }[] | null;
+  simulated: boolean;
+  inputEvents: { id: string }[] | null;
+}
+
+const demoTime = new Intl.DateTimeFormat('ru-RU', {
+  timeZone: 'Asia/Vladivostok',
+  dateStyle: 'short',
+  timeStyle: 'medium',
+});
+
+/** formatInstant shows an RFC 3339 time in the demo zone, or the text itself when it does not read as a time. */
+export function formatInstant(text: string | undefined): string {
+  if (!text) return '—';
+  const t = new Date(text);
+  return Number.isNaN(t.getTime()) ? text : demoTime.format(t);
+}
+
+const dispositionTone: Readonly<Record<string, string>> = {
+  planned: 'ok',
+  review_required: 'warn',
+  cooldown: 'warn',
+  no_match: 'bad',
+  inactive: 'bad',
+};
+
+/** The disposition of a run as a badge: its label and its code. */
+export function DispositionBadge({ disposition }: { disposition: string }) {
+  return (
+    <span className={`badge ${dispositionTone[disposition] ?? ''}`}>
+      {dispositions[disposition] ?? disposition} · <code data-testid="run-disposition">{disposition}</code>
+    </span>
+  );
+}
+
+/** One run in full: disposition, reasons, matched events and the planned actions. */
+export default function RunView({ run }: { run: ScenarioRun }) {
+  return (
+    <div className="run" data-testid="run">
+      <div>
+        <DispositionBadge disposition={run.disposition} />{' '}
+        <span className="muted">
+          {run.scenarioName}, версия {run.revision} · проверка {formatInstant(run.createdAt)} · {run.inputEvents?.length ?? 0}{' '}
+          событ.
+        </span>
+      </div>
+      <ul className="reasons" data-testid="run-reasons">
+        {(run.reasons ?? []).map((reason) => (
+          <li key={reason}>{reason}</li>
+        ))}
+      </ul>
+      {run.matched && (
+        <p>
+          Совпали события: <code>{(run.matchedEventIds ?? []).join(', ')}</code>; последнее в {formatInstant(run.matchedAt)}{' '}
+          <span className="muted">({run.matchedAt})</span>
+        </p>
+      )}
+      <table className="grid planned-actions">
+        <thead>
+          <tr>
+            <th>Действие</th>
+            <th>Получатель</th>
+            <th>Статус</th>
+          </tr>
+        </thead>
+        <tbody>
+          {(run.actions ?? []).map((a) => (
+            <tr key={a.id}>
+              <td>
+                {actionTypes.find((t) => t.value === a.type)?.label ?? a.type} <code>{a.id}</code>
+              </td>
+              <td>
+                <code>{a.target}</code>
+              </td>
+              <td>{actionStatuses[a.status] ?? a.status}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <p className="muted note">Симуляция: ничего не отправлено и никакие устройства не переключены.</p>
+    </div>
+  );
+}
