@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http/message.h"
 #include "http/service.h"
@@ -36,6 +37,10 @@ class application {
   // handler returns the request guard with the route table behind it, bound
   // to this application, which must outlive it.
   [[nodiscard]] http::Service handler() const;
+
+  // routes returns the API route table that handler() serves, bound to this
+  // application; the API description's test compares its paths against it.
+  [[nodiscard]] std::vector<http::Route> routes() const;
 
   http::Response auditList(const http::Request& request) const;
 

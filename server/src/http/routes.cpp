@@ -38,12 +38,12 @@ constexpr bool kReadsSnapshot = false;
 
 }  // namespace
 
-http::Service application::handler() const {
+std::vector<http::Route> application::routes() const {
   using Method = http::Response (application::*)(const http::Request&) const;
   auto bind = [this](Method method) {
     return [this, method](const http::Request& request) { return (this->*method)(request); };
   };
-  std::vector<http::Route> routes = {
+  std::vector<http::Route> table = {
       {"GET", "/api/v1/health", health, kReadsSnapshot},
       {"GET", "/api/v1/bootstrap", bind(&application::bootstrap), kReadsSnapshot},
       {"GET", "/api/v1/device-catalog", bind(&application::deviceCatalog), kReadsSnapshot},
@@ -63,7 +63,9 @@ http::Service application::handler() const {
       {"POST", "/api/v1/scenarios/{id}/archive", bind(&application::archiveScenario), kBlocks},
       {"POST", "/api/v1/scenarios/{id}/restore", bind(&application::restoreScenario), kBlocks},
   };
-  return http::Service(std::move(routes), web::staticHandler(webDir));
+  return table;
 }
+
+http::Service application::handler() const { return http::Service(routes(), web::staticHandler(webDir)); }
 
 }  // namespace lumakor

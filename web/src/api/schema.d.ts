@@ -28,7 +28,13 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Dashboard view */
+        /**
+         * Dashboard view of the demo day
+         * @description Sites, cameras, people and events (line crossings left out) with the
+         *     traffic and attendance reports of the demo day 2026-10-24. `siteId`
+         *     narrows cameras, events and traffic to one site; sites and people are
+         *     always complete.
+         */
         get: operations["bootstrap"];
         put?: never;
         post?: never;
@@ -45,7 +51,12 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Reference catalog query */
+        /**
+         * Reference catalog with filters, facets and paging
+         * @description Facet counts and totals cover the whole catalog whatever the filter;
+         *     `totalMatches` and `models` follow the filter. An `offset` past the
+         *     matches is answered as the number of matches with no models.
+         */
         get: operations["deviceCatalog"];
         put?: never;
         post?: never;
@@ -62,7 +73,13 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Reference catalog CSV */
+        /**
+         * Every model matching the filter, as CSV
+         * @description Takes the catalog query's parameters; `offset` and `limit` are
+         *     validated but not applied, so every match is exported. UTF-8 with a
+         *     byte-order mark, comma separated, LF line ends, 19 columns; the file
+         *     name is lumakor-reference-catalog.csv.
+         */
         get: operations["exportDeviceCatalog"];
         put?: never;
         post?: never;
@@ -79,7 +96,7 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Attendance report */
+        /** Attendance report of one day */
         get: operations["attendance"];
         put?: never;
         post?: never;
@@ -96,7 +113,13 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Attendance CSV */
+        /**
+         * Attendance report of one day, as CSV
+         * @description UTF-8 with a byte-order mark, comma separated, LF line ends. Columns:
+         *     mode, date, person_id, name, department, first_entry, last_exit,
+         *     confirmed_presence_minutes, status, open_interval, issues (joined
+         *     with "; "). The file name is lumakor-demo-presence-<date>.csv.
+         */
         get: operations["exportAttendance"];
         put?: never;
         post?: never;
@@ -113,7 +136,7 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Audit log */
+        /** The whole audit log, oldest first */
         get: operations["auditList"];
         put?: never;
         post?: never;
@@ -128,13 +151,19 @@ export interface paths {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         get?: never;
         put?: never;
-        /** Review an event */
+        /**
+         * Confirm or dismiss an event
+         * @description Any event may be reviewed again; asking for the status it already
+         *     has changes nothing and writes no audit entry. The answer carries the
+         *     attendance report of the demo day for all sites after the change.
+         */
         post: operations["review"];
         delete?: never;
         options?: never;
@@ -151,7 +180,11 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Register a person */
+        /**
+         * Register a person
+         * @description Values are trimmed. Name 2–100 characters, role 0–80, department
+         *     1–80, no control characters. At most 5000 people.
+         */
         post: operations["createPerson"];
         delete?: never;
         options?: never;
@@ -168,7 +201,13 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Register a camera */
+        /**
+         * Register a camera
+         * @description Name, zone and resolution are trimmed; `siteId` is taken as sent.
+         *     Name 2–100 characters, zone 1–80, resolution 0–40 (empty becomes
+         *     "Не настроено"). At most 2000 cameras. The new camera has status
+         *     `needs_configuration` and no recording settings.
+         */
         post: operations["createCamera"];
         delete?: never;
         options?: never;
@@ -181,14 +220,20 @@ export interface paths {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
-        /** Recording settings */
+        /** A camera's recording settings (the defaults until saved) */
         get: operations["getRecordingSettings"];
         put?: never;
-        /** Save recording settings */
+        /**
+         * Save a camera's recording settings
+         * @description The body must carry every field. Settings are validated before the
+         *     camera is looked up. A save that changes the settings writes one
+         *     audit entry with the old and new settings as JSON text.
+         */
         post: operations["saveRecordingSettings"];
         delete?: never;
         options?: never;
@@ -201,13 +246,18 @@ export interface paths {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         get?: never;
         put?: never;
-        /** Simulate a motion sample */
+        /**
+         * Would a motion sample start recording?
+         * @description Uses the body's `settings` when given (unsaved settings can be tried
+         *     out), otherwise the camera's stored settings. Nothing is stored.
+         */
         post: operations["simulateMotion"];
         delete?: never;
         options?: never;
@@ -222,10 +272,10 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Scenarios */
+        /** Scenarios, archive, runs (newest first) and templates */
         get: operations["listScenarios"];
         put?: never;
-        /** Save a scenario */
+        /** Create (empty id, revision 0) or update a scenario */
         post: operations["saveScenario"];
         delete?: never;
         options?: never;
@@ -238,13 +288,14 @@ export interface paths {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         get?: never;
         put?: never;
-        /** Simulate a scenario */
+        /** Run a scenario against a batch of test events */
         post: operations["simulateScenario"];
         delete?: never;
         options?: never;
@@ -257,13 +308,14 @@ export interface paths {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         get?: never;
         put?: never;
-        /** Archive a scenario */
+        /** Archive an active scenario */
         post: operations["archiveScenario"];
         delete?: never;
         options?: never;
@@ -276,13 +328,14 @@ export interface paths {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         get?: never;
         put?: never;
-        /** Restore a scenario */
+        /** Restore an archived scenario */
         post: operations["restoreScenario"];
         delete?: never;
         options?: never;
@@ -298,14 +351,456 @@ export interface components {
             error: {
                 /** @description Stable machine-readable code in lower snake case */
                 code: string;
-                /** @description Sentence to show to the operator */
+                /** @description Sentence to show to the operator (English or Russian) */
                 message: string;
             };
         };
+        Health: {
+            /** @constant */
+            authentication: "not_implemented";
+            /** @constant */
+            bind: "127.0.0.1";
+            /** @constant */
+            faceInference: "disabled";
+            /** @constant */
+            mode: "demo";
+            /** @constant */
+            recording: false;
+            /** @constant */
+            status: "ok";
+            version: string;
+        };
+        Site: {
+            id: string;
+            name: string;
+            location: string;
+            cameraCount: number;
+        };
+        Camera: {
+            id: string;
+            siteId: string;
+            name: string;
+            zone: string;
+            /** @description `demo` for seeded cameras, `needs_configuration` for registered ones */
+            status: string;
+            resolution: string;
+            recording: boolean;
+            recordingSettings?: components["schemas"]["RecordingSettings"];
+        };
+        Person: {
+            id: string;
+            name: string;
+            role: string;
+            department: string;
+            consentStatus: string;
+            biometricsEnrolled: boolean;
+        };
+        Event: {
+            id: string;
+            siteId: string;
+            cameraId: string;
+            personId?: string;
+            /** @enum {string} */
+            type: "entry" | "exit" | "face_match" | "line_crossing";
+            /** Format: date-time */
+            occurredAt: string;
+            confidence?: number;
+            /** @enum {string} */
+            reviewStatus: "pending" | "confirmed" | "dismissed";
+            /** @enum {string} */
+            direction?: "in" | "out";
+            /** @enum {string} */
+            objectClass?: "person" | "vehicle";
+            title: string;
+        };
+        AuditEntry: {
+            id: string;
+            /** Format: date-time */
+            at: string;
+            actor: string;
+            /** @description Dotted code such as `event.review` or `person.create` */
+            action: string;
+            targetId: string;
+            before?: string;
+            after?: string;
+        };
+        AuditList: {
+            entries: components["schemas"]["AuditEntry"][] | null;
+            /** @constant */
+            mode: "demo";
+        };
+        Capability: {
+            id: string;
+            label: string;
+            /** @enum {string} */
+            status: "not_configured" | "simulation" | "disabled" | "demo" | "not_implemented" | "local";
+            reason: string;
+        };
+        TrafficTotals: {
+            people: number;
+            vehicles: number;
+            inbound: number;
+            outbound: number;
+        };
+        TrafficHour: {
+            /** @description Local hour in the demo zone, "00:00" to "23:00" */
+            hour: string;
+            people: number;
+            vehicles: number;
+        };
+        TrafficSite: {
+            siteId: string;
+            people: number;
+            vehicles: number;
+        };
+        Traffic: {
+            date: string;
+            totals: components["schemas"]["TrafficTotals"];
+            hourly: components["schemas"]["TrafficHour"][];
+            bySite: components["schemas"]["TrafficSite"][];
+        };
+        AttendanceRow: {
+            personId: string;
+            name: string;
+            department: string;
+            /** @description RFC 3339 in the demo zone, or "" when unset */
+            firstEntry: string;
+            /** @description RFC 3339 in the demo zone, or "" when unset */
+            lastExit: string;
+            presenceMinutes: number;
+            /** @enum {string} */
+            status: "absent" | "completed" | "present" | "needs_review";
+            openInterval: boolean;
+            issues: string[];
+        };
+        AttendanceSummary: {
+            present: number;
+            completed: number;
+            needsReview: number;
+            totalMinutes: number;
+        };
+        Attendance: {
+            date: string;
+            timezone: string;
+            notice: string;
+            rows: components["schemas"]["AttendanceRow"][];
+            summary: components["schemas"]["AttendanceSummary"];
+        };
+        Bootstrap: {
+            /** @description The fixed demo clock */
+            asOf: string;
+            attendance: components["schemas"]["Attendance"];
+            cameras: components["schemas"]["Camera"][] | null;
+            capabilities: components["schemas"]["Capability"][];
+            date: string;
+            events: components["schemas"]["Event"][];
+            /** Format: date-time */
+            generatedAt: string;
+            /** @constant */
+            mode: "demo";
+            notice: string;
+            people: components["schemas"]["Person"][] | null;
+            sites: components["schemas"]["Site"][] | null;
+            timezone: string;
+            traffic: components["schemas"]["Traffic"];
+        };
+        ReviewRequest: {
+            /** @enum {string} */
+            decision?: "confirm" | "dismiss";
+        };
+        ReviewAnswer: {
+            attendance: components["schemas"]["Attendance"];
+            event: components["schemas"]["Event"];
+        };
+        PersonRequest: {
+            name?: string;
+            role?: string;
+            department?: string;
+        };
+        CameraRequest: {
+            name?: string;
+            siteId?: string;
+            zone?: string;
+            resolution?: string;
+        };
+        MotionPoint: {
+            x: number;
+            y: number;
+        };
+        MotionZone: {
+            id: string;
+            name: string;
+            /** @enum {string} */
+            kind: "include" | "exclude" | "vegetation";
+            points: components["schemas"]["MotionPoint"][] | null;
+        };
+        RecordingSettings: {
+            version: number;
+            /** @enum {string} */
+            mode: "off" | "continuous" | "motion";
+            sensitivity: number;
+            minMotionPercent: number;
+            confirmationMs: number;
+            preRollSeconds: number;
+            postRollSeconds: number;
+            vegetationSuppression: boolean;
+            objectsOverride: boolean;
+            objectConfidence: number;
+            zones: components["schemas"]["MotionZone"][] | null;
+        };
+        SettingsAnswer: {
+            cameraId: string;
+            /** @constant */
+            recording: false;
+            /** @constant */
+            runtime: "not_connected";
+            settings: components["schemas"]["RecordingSettings"];
+        };
+        MotionSample: {
+            point?: components["schemas"]["MotionPoint"];
+            /** @enum {string} */
+            objectClass?: "motion" | "vegetation" | "person" | "vehicle";
+            confidence?: number;
+            motionPercent?: number;
+            durationMs?: number;
+            vegetationDetected?: boolean;
+        };
+        MotionSimulationRequest: {
+            settings?: components["schemas"]["RecordingSettings"];
+            sample?: components["schemas"]["MotionSample"];
+        };
+        MotionDecision: {
+            /** @constant */
+            mode: "simulation";
+            wouldRecord: boolean;
+            /** @constant */
+            recording: false;
+            reason: string;
+            message: string;
+            matchedZones: string[];
+        };
+        ScenarioTrigger: {
+            /** @enum {string} */
+            mode: "any" | "sequence";
+            eventTypes: string[] | null;
+            withinSeconds: number;
+        };
+        ScenarioSchedule: {
+            enabled: boolean;
+            days: number[] | null;
+            /** @description HH:mm */
+            start: string;
+            /** @description HH:mm */
+            end: string;
+            /** @description IANA time zone name */
+            timezone: string;
+        };
+        ScenarioConditions: {
+            minConfidence: number;
+            minDurationSeconds: number;
+            plateNumbers: string[] | null;
+            schedule: components["schemas"]["ScenarioSchedule"];
+        };
+        ScenarioAction: {
+            id: string;
+            type: string;
+            target: string;
+        };
+        Scenario: {
+            /** @description Empty in a request that creates a scenario */
+            id: string;
+            /** @description 0 in a create request; the stored revision otherwise */
+            revision: number;
+            name: string;
+            description: string;
+            enabled: boolean;
+            cameraId: string;
+            zone: string;
+            objectId: string;
+            trigger: components["schemas"]["ScenarioTrigger"];
+            conditions: components["schemas"]["ScenarioConditions"];
+            actions: components["schemas"]["ScenarioAction"][] | null;
+            cooldownSeconds: number;
+            requireReview: boolean;
+        };
+        ScenarioEvent: {
+            id: string;
+            type: string;
+            cameraId: string;
+            zone: string;
+            objectId: string;
+            trackId: string;
+            /** Format: date-time */
+            occurredAt: string;
+            confidence: number;
+            durationSeconds: number;
+            plate?: string;
+        };
+        ScenarioPlannedAction: {
+            id: string;
+            type: string;
+            target: string;
+            /** @enum {string} */
+            status: "simulated" | "awaiting_review" | "suppressed";
+        };
+        ScenarioRun: {
+            id: string;
+            scenarioId: string;
+            scenarioName: string;
+            revision: number;
+            /** Format: date-time */
+            createdAt: string;
+            cameraId: string;
+            matched: boolean;
+            /** Format: date-time */
+            matchedAt?: string;
+            matchedEventIds: string[];
+            /** @enum {string} */
+            disposition: "inactive" | "no_match" | "cooldown" | "review_required" | "planned";
+            reasons: string[];
+            actions: components["schemas"]["ScenarioPlannedAction"][] | null;
+            /** @constant */
+            simulated: true;
+            scenarioSnapshot: components["schemas"]["Scenario"];
+            inputEvents: components["schemas"]["ScenarioEvent"][] | null;
+        };
+        ScenarioList: {
+            archivedScenarios: components["schemas"]["Scenario"][];
+            /** @constant */
+            deliveryEnabled: false;
+            /** @constant */
+            mode: "simulation";
+            /** @description Newest first */
+            runs: components["schemas"]["ScenarioRun"][];
+            scenarios: components["schemas"]["Scenario"][];
+            templates: components["schemas"]["Scenario"][];
+        };
+        ScenarioSimulationRequest: {
+            revision?: number;
+            events?: components["schemas"]["ScenarioEvent"][] | null;
+        };
+        RevisionRequest: {
+            revision?: number;
+        };
+        ArchiveAnswer: {
+            /** @constant */
+            ok: true;
+        };
+        FailedBrand: {
+            url: string;
+            error: string;
+        };
+        CatalogSource: {
+            name: string;
+            url: string;
+            scope: string;
+            totalBrands: number;
+            completedBrands: number;
+            totalModels: number;
+            fullSourceCoverage: boolean;
+            failedBrands: components["schemas"]["FailedBrand"][] | null;
+        };
+        ManufacturerEvidence: {
+            brand: string;
+            model: string;
+            sourceUrl: string;
+            checkedAt: string;
+            reportedCodecs: string | null;
+            reportedProtocols: string | null;
+            reportedOnvif: boolean | null;
+            /** @enum {string} */
+            lifecycle: "unknown" | "discontinued" | "hardware-support-ended" | "os-support-ended";
+            note: string;
+        };
+        CameraReference: {
+            id: string;
+            brand: string;
+            model: string;
+            reportedDeviceType: string;
+            /** @description Comma-separated codec names as the source reports them */
+            reportedCodecs: string | null;
+            reportedProtocols: string | null;
+            /** @description The source's claim, not a conformance result; null when it makes none */
+            reportedOnvif: boolean | null;
+            sourceFirmware: string | null;
+            sourceUrl: string;
+            checkedAt: string;
+            /** @constant */
+            testedInLumaKor: false;
+            lifecycle: string;
+            /** @enum {string} */
+            sourceKind?: "luxriot" | "manufacturer";
+            manufacturerEvidence?: components["schemas"]["ManufacturerEvidence"];
+        };
+        FacetEntry: {
+            count: number;
+            name: string;
+        };
+        CatalogAnswer: {
+            brands: components["schemas"]["FacetEntry"][];
+            codecs: components["schemas"]["FacetEntry"][];
+            deviceTypes: components["schemas"]["FacetEntry"][];
+            limit: number;
+            manufacturerEvidenceModels: number;
+            /** @enum {string} */
+            mode: "reference" | "omitted";
+            models: components["schemas"]["CameraReference"][];
+            notice: string;
+            offset: number;
+            retrievedAt: string;
+            source: components["schemas"]["CatalogSource"];
+            /** @constant */
+            testedInLumaKor: 0;
+            totalBrands: number;
+            totalMatches: number;
+            totalModels: number;
+        };
     };
     responses: {
-        /** @description Failure, with the error envelope */
+        /**
+         * @description Any other failure: the guard's refusals (403 `host_not_allowed`,
+         *     `origin_not_allowed`, `cross_site_request`, `header_not_allowed`;
+         *     400 `origin_required`, `tenant_not_supported`; 405
+         *     `method_not_allowed`), the body decoder's (415 `json_required`, 413
+         *     `body_too_large`, 400 `invalid_json`) and 404 `route_not_found`
+         */
         Error: {
+            headers: {
+                [name: string]: unknown;
+            };
+            content: {
+                "application/json": components["schemas"]["ErrorEnvelope"];
+            };
+        };
+        /** @description `invalid_scenario` with the Russian validation message, `scenario_limit`, or a refused body */
+        ScenarioRefused: {
+            headers: {
+                [name: string]: unknown;
+            };
+            content: {
+                "application/json": components["schemas"]["ErrorEnvelope"];
+            };
+        };
+        /** @description `scenario_not_found` ("Сценарий не найден.") */
+        ScenarioNotFound: {
+            headers: {
+                [name: string]: unknown;
+            };
+            content: {
+                "application/json": components["schemas"]["ErrorEnvelope"];
+            };
+        };
+        /** @description `scenario_revision_conflict`: the quoted revision is not the stored one */
+        ScenarioConflict: {
+            headers: {
+                [name: string]: unknown;
+            };
+            content: {
+                "application/json": components["schemas"]["ErrorEnvelope"];
+            };
+        };
+        /** @description `persistence_failed` ("Не удалось сохранить операцию.") */
+        ScenarioNotSaved: {
             headers: {
                 [name: string]: unknown;
             };
@@ -315,7 +810,24 @@ export interface components {
         };
     };
     parameters: {
+        /** @description The record's id (one path segment, percent-decoded) */
         Id: string;
+        /** @description A site id; empty or absent means all sites */
+        SiteId: string;
+        /** @description The day, YYYY-MM-DD; empty or absent means the demo day 2026-10-24 */
+        Date: string;
+        /** @description Text searched in "brand model", without regard to letter case; at most 512 bytes once trimmed */
+        CatalogQ: string;
+        /** @description Exact brand; at most 200 bytes */
+        CatalogBrand: string;
+        /** @description Exact reported device type; at most 100 bytes */
+        CatalogDeviceType: string;
+        /** @description The source's ONVIF claim; `unknown` means no claim */
+        CatalogOnvif: "" | "yes" | "no" | "unknown";
+        /** @description One codec of the reported list, without regard to letter case; at most 40 bytes */
+        CatalogCodec: string;
+        CatalogOffset: number;
+        CatalogLimit: number;
     };
     requestBodies: never;
     headers: never;
@@ -332,13 +844,13 @@ export interface operations {
         };
         requestBody?: never;
         responses: {
-            /** @description Success */
+            /** @description The fixed health object */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["Health"];
                 };
             };
             default: components["responses"]["Error"];
@@ -346,20 +858,32 @@ export interface operations {
     };
     bootstrap: {
         parameters: {
-            query?: never;
+            query?: {
+                /** @description A site id; empty or absent means all sites */
+                siteId?: components["parameters"]["SiteId"];
+            };
             header?: never;
             path?: never;
             cookie?: never;
         };
         requestBody?: never;
         responses: {
-            /** @description Success */
+            /** @description The dashboard view */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["Bootstrap"];
+                };
+            };
+            /** @description `site_not_found`: no site with that id */
+            400: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -367,20 +891,54 @@ export interface operations {
     };
     deviceCatalog: {
         parameters: {
-            query?: never;
+            query?: {
+                /** @description Text searched in "brand model", without regard to letter case; at most 512 bytes once trimmed */
+                q?: components["parameters"]["CatalogQ"];
+                /** @description Exact brand; at most 200 bytes */
+                brand?: components["parameters"]["CatalogBrand"];
+                /** @description Exact reported device type; at most 100 bytes */
+                deviceType?: components["parameters"]["CatalogDeviceType"];
+                /** @description The source's ONVIF claim; `unknown` means no claim */
+                onvif?: components["parameters"]["CatalogOnvif"];
+                /** @description One codec of the reported list, without regard to letter case; at most 40 bytes */
+                codec?: components["parameters"]["CatalogCodec"];
+                offset?: components["parameters"]["CatalogOffset"];
+                limit?: components["parameters"]["CatalogLimit"];
+            };
             header?: never;
             path?: never;
             cookie?: never;
         };
         requestBody?: never;
         responses: {
-            /** @description Success */
+            /** @description One page of matching models with the facets */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["CatalogAnswer"];
+                };
+            };
+            /**
+             * @description `invalid_catalog_filter` with the message "filter is too long",
+             *     "invalid ONVIF filter" or "invalid pagination"
+             */
+            400: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /** @description `catalog_unavailable`: no catalog was loaded at start */
+            503: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -388,20 +946,52 @@ export interface operations {
     };
     exportDeviceCatalog: {
         parameters: {
-            query?: never;
+            query?: {
+                /** @description Text searched in "brand model", without regard to letter case; at most 512 bytes once trimmed */
+                q?: components["parameters"]["CatalogQ"];
+                /** @description Exact brand; at most 200 bytes */
+                brand?: components["parameters"]["CatalogBrand"];
+                /** @description Exact reported device type; at most 100 bytes */
+                deviceType?: components["parameters"]["CatalogDeviceType"];
+                /** @description The source's ONVIF claim; `unknown` means no claim */
+                onvif?: components["parameters"]["CatalogOnvif"];
+                /** @description One codec of the reported list, without regard to letter case; at most 40 bytes */
+                codec?: components["parameters"]["CatalogCodec"];
+                offset?: components["parameters"]["CatalogOffset"];
+                limit?: components["parameters"]["CatalogLimit"];
+            };
             header?: never;
             path?: never;
             cookie?: never;
         };
         requestBody?: never;
         responses: {
-            /** @description Success */
+            /** @description The CSV file */
             200: {
+                headers: {
+                    "Content-Disposition"?: "attachment; filename=\"lumakor-reference-catalog.csv\"";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "text/csv": string;
+                };
+            };
+            /** @description `invalid_catalog_filter`, as for the catalog query */
+            400: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /** @description `catalog_unavailable`: no catalog was loaded at start */
+            503: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -409,20 +999,34 @@ export interface operations {
     };
     attendance: {
         parameters: {
-            query?: never;
+            query?: {
+                /** @description The day, YYYY-MM-DD; empty or absent means the demo day 2026-10-24 */
+                date?: components["parameters"]["Date"];
+                /** @description A site id; empty or absent means all sites */
+                siteId?: components["parameters"]["SiteId"];
+            };
             header?: never;
             path?: never;
             cookie?: never;
         };
         requestBody?: never;
         responses: {
-            /** @description Success */
+            /** @description The attendance report */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["Attendance"];
+                };
+            };
+            /** @description `invalid_date` ("Date must be YYYY-MM-DD") or `site_not_found` */
+            400: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -430,20 +1034,35 @@ export interface operations {
     };
     exportAttendance: {
         parameters: {
-            query?: never;
+            query?: {
+                /** @description The day, YYYY-MM-DD; empty or absent means the demo day 2026-10-24 */
+                date?: components["parameters"]["Date"];
+                /** @description A site id; empty or absent means all sites */
+                siteId?: components["parameters"]["SiteId"];
+            };
             header?: never;
             path?: never;
             cookie?: never;
         };
         requestBody?: never;
         responses: {
-            /** @description Success */
+            /** @description The CSV file */
             200: {
+                headers: {
+                    "Content-Disposition"?: string;
+                    [name: string]: unknown;
+                };
+                content: {
+                    "text/csv": string;
+                };
+            };
+            /** @description `invalid_date` or `site_not_found`, as JSON */
+            400: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -458,13 +1077,13 @@ export interface operations {
         };
         requestBody?: never;
         responses: {
-            /** @description Success */
+            /** @description The audit log */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["AuditList"];
                 };
             };
             default: components["responses"]["Error"];
@@ -475,23 +1094,51 @@ export interface operations {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         requestBody: {
             content: {
-                "application/json": Record<string, never>;
+                "application/json": components["schemas"]["ReviewRequest"];
             };
         };
         responses: {
-            /** @description Success */
+            /** @description The reviewed event and the attendance after the change */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["ReviewAnswer"];
+                };
+            };
+            /** @description `invalid_decision` ("Decision must be confirm or dismiss") or a refused body */
+            400: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /** @description `event_not_found` */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /** @description `persistence_failed`: the state file was not written */
+            500: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -506,17 +1153,35 @@ export interface operations {
         };
         requestBody: {
             content: {
-                "application/json": Record<string, never>;
+                "application/json": components["schemas"]["PersonRequest"];
             };
         };
         responses: {
-            /** @description Success */
-            200: {
+            /** @description The person as stored */
+            201: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["Person"];
+                };
+            };
+            /** @description `invalid_person` ("Name (2–100) and department (1–80) are required; role max 80 characters") or a refused body */
+            400: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /** @description `persistence_failed` ("Could not save the person"), the people limit included */
+            500: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -531,17 +1196,38 @@ export interface operations {
         };
         requestBody: {
             content: {
-                "application/json": Record<string, never>;
+                "application/json": components["schemas"]["CameraRequest"];
             };
         };
         responses: {
-            /** @description Success */
-            200: {
+            /** @description The camera as stored */
+            201: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["Camera"];
+                };
+            };
+            /**
+             * @description `invalid_camera` ("Name (2–100) and zone (1–80) are required;
+             *     resolution max 40 characters"), `site_not_found` or a refused body
+             */
+            400: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /** @description `persistence_failed` ("Could not save the camera"), the camera limit included */
+            500: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -552,19 +1238,29 @@ export interface operations {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         requestBody?: never;
         responses: {
-            /** @description Success */
+            /** @description The settings answer */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["SettingsAnswer"];
+                };
+            };
+            /** @description `camera_not_found` ("Камера не найдена") */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -575,23 +1271,51 @@ export interface operations {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         requestBody: {
             content: {
-                "application/json": Record<string, never>;
+                "application/json": components["schemas"]["RecordingSettings"];
             };
         };
         responses: {
-            /** @description Success */
+            /** @description The settings answer with the saved settings */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["SettingsAnswer"];
+                };
+            };
+            /** @description `invalid_recording_settings` with the Russian validation message, or a refused body */
+            400: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /** @description `camera_not_found` */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /** @description `persistence_failed` ("Не удалось сохранить настройки") */
+            500: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -602,23 +1326,46 @@ export interface operations {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         requestBody: {
             content: {
-                "application/json": Record<string, never>;
+                "application/json": components["schemas"]["MotionSimulationRequest"];
             };
         };
         responses: {
-            /** @description Success */
+            /** @description The decision */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["MotionDecision"];
+                };
+            };
+            /**
+             * @description `invalid_recording_settings` with the validation message,
+             *     `invalid_motion_sample` ("Неверные параметры тестового движения")
+             *     or a refused body
+             */
+            400: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /** @description `camera_not_found`, checked before the body is read */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
             default: components["responses"]["Error"];
@@ -633,13 +1380,13 @@ export interface operations {
         };
         requestBody?: never;
         responses: {
-            /** @description Success */
+            /** @description The scenario list */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["ScenarioList"];
                 };
             };
             default: components["responses"]["Error"];
@@ -654,19 +1401,32 @@ export interface operations {
         };
         requestBody: {
             content: {
-                "application/json": Record<string, never>;
+                "application/json": components["schemas"]["Scenario"];
             };
         };
         responses: {
-            /** @description Success */
+            /** @description The updated scenario */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["Scenario"];
                 };
             };
+            /** @description The new scenario */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Scenario"];
+                };
+            };
+            400: components["responses"]["ScenarioRefused"];
+            404: components["responses"]["ScenarioNotFound"];
+            409: components["responses"]["ScenarioConflict"];
+            500: components["responses"]["ScenarioNotSaved"];
             default: components["responses"]["Error"];
         };
     };
@@ -675,25 +1435,30 @@ export interface operations {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         requestBody: {
             content: {
-                "application/json": Record<string, never>;
+                "application/json": components["schemas"]["ScenarioSimulationRequest"];
             };
         };
         responses: {
-            /** @description Success */
+            /** @description The stored run */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["ScenarioRun"];
                 };
             };
+            400: components["responses"]["ScenarioRefused"];
+            404: components["responses"]["ScenarioNotFound"];
+            409: components["responses"]["ScenarioConflict"];
+            500: components["responses"]["ScenarioNotSaved"];
             default: components["responses"]["Error"];
         };
     };
@@ -702,25 +1467,30 @@ export interface operations {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         requestBody: {
             content: {
-                "application/json": Record<string, never>;
+                "application/json": components["schemas"]["RevisionRequest"];
             };
         };
         responses: {
-            /** @description Success */
+            /** @description Archived */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["ArchiveAnswer"];
                 };
             };
+            400: components["responses"]["ScenarioRefused"];
+            404: components["responses"]["ScenarioNotFound"];
+            409: components["responses"]["ScenarioConflict"];
+            500: components["responses"]["ScenarioNotSaved"];
             default: components["responses"]["Error"];
         };
     };
@@ -729,25 +1499,30 @@ export interface operations {
             query?: never;
             header?: never;
             path: {
+                /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
             };
             cookie?: never;
         };
         requestBody: {
             content: {
-                "application/json": Record<string, never>;
+                "application/json": components["schemas"]["RevisionRequest"];
             };
         };
         responses: {
-            /** @description Success */
+            /** @description The restored scenario, its revision raised by 1 */
             200: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": Record<string, never>;
+                    "application/json": components["schemas"]["Scenario"];
                 };
             };
+            400: components["responses"]["ScenarioRefused"];
+            404: components["responses"]["ScenarioNotFound"];
+            409: components["responses"]["ScenarioConflict"];
+            500: components["responses"]["ScenarioNotSaved"];
             default: components["responses"]["Error"];
         };
     };
