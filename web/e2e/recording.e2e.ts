@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { saveScreen, startConsole, type ConsoleSession } from './launcher';
+import { watchProblems } from './problems';
 
 const kCamera = 'site-north-camera-1';
 
@@ -26,8 +27,10 @@ async function auditActions(session: ConsoleSession): Promise<{ action: string; 
 
 describe('recording settings and zones', () => {
   let session: ConsoleSession;
+  let problems: string[] = [];
   beforeAll(async () => {
     session = await startConsole();
+    problems = watchProblems(session.page);
   });
   afterAll(async () => {
     await session?.stop();
@@ -61,6 +64,32 @@ describe('recording settings and zones', () => {
     expect(stored.settings.mode).toBe('motion');
     expect(stored.settings.zones).toHaveLength(1);
     expect(stored.settings.zones[0].points[0]).toEqual({ x: expect.closeTo(0.1, 2), y: expect.closeTo(0.45, 2) });
+  });
+
+  it('drags a vertex, adds one on an edge, and undoes the edits', async () => {
+    const { page } = session;
+    const box = (await page.getByTestId('zone-picture').boundingBox())!;
+    const at = (x: number, y: number) => [box.x + box.width * x, box.y + box.height * y] as const;
+    const vertices = () => page.getByTestId('zone-table').locator('tbody tr').first().locator('td.number').textContent();
+    await clickPicture(page, 0.35, 0.7); // selects the zone
+    await page.mouse.move(...at(0.1, 0.45));
+    await page.mouse.down();
+    await page.mouse.move(...at(0.15, 0.4), { steps: 4 });
+    await page.mouse.up();
+    await expect.poll(() => page.getByTestId('unsaved').isVisible()).toBe(true);
+    expect(await vertices()).toBe('4');
+    // The first vertex alone moved: the drawing is 1600 × 900.
+    const drawn = (await page.locator('[data-zone-id="zone-1"] polygon').getAttribute('points'))!;
+    const [first, second] = drawn.split(' ').map((p) => p.split(',').map(Number));
+    expect(first[0]).toBeCloseTo(240, -1);
+    expect(first[1]).toBeCloseTo(360, -1);
+    expect(second[0]).toBeCloseTo(960, -1);
+    expect(second[1]).toBeCloseTo(405, -1);
+    await clickPicture(page, 0.6, 0.7); // the middle of the right edge
+    expect(await vertices()).toBe('5');
+    await page.getByRole('button', { name: 'Отменить изменения' }).click();
+    expect(await page.getByTestId('unsaved').count()).toBe(0);
+    expect(await vertices()).toBe('4');
   });
 
   it('shows the refusal of a self-crossing zone and stores nothing', async () => {
@@ -99,5 +128,9 @@ describe('recording settings and zones', () => {
     expect(await page.locator('.zone.matched').count()).toBe(2);
     await page.evaluate(() => window.scrollTo(0, 0));
     await saveScreen(page, 'recording');
+  });
+
+  it('reported no page errors on the way', () => {
+    expect(problems).toEqual([]);
   });
 });

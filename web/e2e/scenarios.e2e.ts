@@ -1,10 +1,13 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveScreen, startConsole, type ConsoleSession } from './launcher';
+import { watchProblems } from './problems';
 
 describe('scenario workbench', () => {
   let session: ConsoleSession;
+  let problems: string[] = [];
   beforeAll(async () => {
     session = await startConsole();
+    problems = watchProblems(session.page);
   });
   afterAll(async () => {
     await session?.stop();
@@ -87,5 +90,9 @@ describe('scenario workbench', () => {
     expect(await page.getByTestId('scenario-enabled').isChecked()).toBe(false);
     expect(await page.getByTestId('archived-scenarios').textContent()).toContain('Архив пуст.');
     expect(await page.getByTestId('active-scenarios').textContent()).toContain('Дым или огонь');
+  });
+
+  it('reported no page errors on the way', () => {
+    expect(problems).toEqual([]);
   });
 });
