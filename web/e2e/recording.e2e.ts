@@ -1,7 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { saveScreen, startConsole, type ConsoleSession } from './launcher';
-import { watchProblems } from './problems';
+import { saveScreen, type ConsoleSession } from './launcher';
+import { consoleSuite } from './suite';
 
 const kCamera = 'site-north-camera-1';
 
@@ -26,26 +26,18 @@ async function auditActions(session: ConsoleSession): Promise<{ action: string; 
 }
 
 describe('recording settings and zones', () => {
-  let session: ConsoleSession;
-  let problems: string[] = [];
-  beforeAll(async () => {
-    session = await startConsole();
-    problems = watchProblems(session.page);
-  });
-  afterAll(async () => {
-    await session?.stop();
-  });
+  const suite = consoleSuite();
 
   it('picks a camera from the picker', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/recording`);
+    const { page } = suite.session;
+    await page.goto(`${suite.session.baseUrl}/#/recording`);
     await page.getByTestId('camera-picker').selectOption(kCamera);
     await expect.poll(() => page.evaluate(() => window.location.hash)).toBe(`#/cameras/${kCamera}/recording`);
     await expect.poll(() => page.getByTestId('recording-mode').inputValue()).toBe('off');
   });
 
   it('saves a drawn zone and the save is audited', async () => {
-    const { page } = session;
+    const { page } = suite.session;
     await page.getByTestId('recording-mode').selectOption('motion');
     await drawZone(page, 'include', [
       [0.1, 0.45],
@@ -58,16 +50,16 @@ describe('recording settings and zones', () => {
     await expect.poll(() => page.getByTestId('saved-note').isVisible()).toBe(true);
     expect(await page.getByTestId('unsaved').count()).toBe(0);
 
-    const entries = await auditActions(session);
+    const entries = await auditActions(suite.session);
     expect(entries.at(-1)).toMatchObject({ action: 'camera.recording_settings', targetId: kCamera });
-    const stored = await (await fetch(`${session.baseUrl}/api/v1/cameras/${kCamera}/recording-settings`)).json();
+    const stored = await (await fetch(`${suite.session.baseUrl}/api/v1/cameras/${kCamera}/recording-settings`)).json();
     expect(stored.settings.mode).toBe('motion');
     expect(stored.settings.zones).toHaveLength(1);
     expect(stored.settings.zones[0].points[0]).toEqual({ x: expect.closeTo(0.1, 2), y: expect.closeTo(0.45, 2) });
   });
 
   it('drags a vertex, adds one on an edge, and undoes the edits', async () => {
-    const { page } = session;
+    const { page } = suite.session;
     const box = (await page.getByTestId('zone-picture').boundingBox())!;
     const at = (x: number, y: number) => [box.x + box.width * x, box.y + box.height * y] as const;
     const vertices = () => page.getByTestId('zone-table').locator('tbody tr').first().locator('td.number').textContent();
@@ -93,8 +85,8 @@ describe('recording settings and zones', () => {
   });
 
   it('shows the refusal of a self-crossing zone and stores nothing', async () => {
-    const { page } = session;
-    const before = (await auditActions(session)).length;
+    const { page } = suite.session;
+    const before = (await auditActions(suite.session)).length;
     await drawZone(page, 'exclude', [
       [0.65, 0.1],
       [0.9, 0.4],
@@ -104,7 +96,7 @@ describe('recording settings and zones', () => {
     await page.getByTestId('save-settings').click();
     await expect.poll(() => page.getByTestId('save-error-zones').textContent()).toBe('Границы зоны не должны пересекаться');
     expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
-    expect(await auditActions(session)).toHaveLength(before);
+    expect(await auditActions(suite.session)).toHaveLength(before);
     await page.evaluate(() => window.scrollTo(0, 0));
     await saveScreen(page, 'recording-refused');
     // Take the crossing zone away again: the last row of the zone list.
@@ -113,7 +105,7 @@ describe('recording settings and zones', () => {
   });
 
   it('simulates a point inside an exclude zone', async () => {
-    const { page } = session;
+    const { page } = suite.session;
     await drawZone(page, 'exclude', [
       [0.2, 0.55],
       [0.4, 0.55],
@@ -131,6 +123,6 @@ describe('recording settings and zones', () => {
   });
 
   it('reported no page errors on the way', () => {
-    expect(problems).toEqual([]);
+    expect(suite.problems).toEqual([]);
   });
 });

@@ -1,23 +1,15 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { saveScreen, startConsole, type ConsoleSession } from './launcher';
-import { watchProblems } from './problems';
+import { describe, expect, it } from 'vitest';
+import { saveScreen } from './launcher';
+import { consoleSuite } from './suite';
 
 describe('scenario workbench', () => {
-  let session: ConsoleSession;
-  let problems: string[] = [];
-  beforeAll(async () => {
-    session = await startConsole();
-    problems = watchProblems(session.page);
-  });
-  afterAll(async () => {
-    await session?.stop();
-  });
+  const suite = consoleSuite();
 
-  const lastDisposition = () => session.page.getByTestId('last-run').getByTestId('run-disposition').textContent();
+  const lastDisposition = () => suite.session.page.getByTestId('last-run').getByTestId('run-disposition').textContent();
 
   it('creates a scenario from the fire template', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/scenarios`);
+    const { page } = suite.session;
+    await page.goto(`${suite.session.baseUrl}/#/scenarios`);
     await page.getByTestId('template-fire').click();
     expect(await page.getByTestId('scenario-name').inputValue()).toBe('Дым или огонь');
     await page.getByTestId('save-scenario').click();
@@ -26,7 +18,7 @@ describe('scenario workbench', () => {
   });
 
   it('shows the server refusal next to the field it concerns', async () => {
-    const { page } = session;
+    const { page } = suite.session;
     await page.getByTestId('scenario-name').fill('Д');
     await page.getByTestId('save-scenario').click();
     await expect
@@ -38,7 +30,7 @@ describe('scenario workbench', () => {
   });
 
   it('plans on a matching event, then holds the repeat back', async () => {
-    const { page } = session;
+    const { page } = suite.session;
     await page.getByTestId('add-event').click();
     await page.getByTestId('simulate-scenario').click();
     await expect.poll(lastDisposition).toBe('planned');
@@ -55,10 +47,10 @@ describe('scenario workbench', () => {
   });
 
   it('offers a reload when the scenario changed elsewhere', async () => {
-    const { page } = session;
-    const list = await (await fetch(`${session.baseUrl}/api/v1/scenarios`)).json();
+    const { page } = suite.session;
+    const list = await (await fetch(`${suite.session.baseUrl}/api/v1/scenarios`)).json();
     const elsewhere = { ...list.scenarios[0], description: 'Изменено в другой вкладке' };
-    const answer = await fetch(`${session.baseUrl}/api/v1/scenarios`, {
+    const answer = await fetch(`${suite.session.baseUrl}/api/v1/scenarios`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify(elsewhere),
@@ -74,7 +66,7 @@ describe('scenario workbench', () => {
   });
 
   it('archives and restores the scenario', async () => {
-    const { page } = session;
+    const { page } = suite.session;
     await page.getByTestId('archive-scenario').click();
     await expect.poll(() => page.getByTestId('scenario-notice').textContent()).toBe('Сценарий «Дым или огонь» перенесён в архив.');
     expect(await page.getByTestId('active-scenarios').textContent()).toContain('Сценариев пока нет.');
@@ -93,6 +85,6 @@ describe('scenario workbench', () => {
   });
 
   it('reported no page errors on the way', () => {
-    expect(problems).toEqual([]);
+    expect(suite.problems).toEqual([]);
   });
 });

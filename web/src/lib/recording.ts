@@ -2,30 +2,25 @@
 // labels, the server's ranges as input limits, zone creation, change detection
 // and where a refusal message belongs on the form.
 
+import type { components } from '../api/schema';
 import type { Point } from './polygon';
 
 /** A polygon zone as the server stores it. */
-export interface Zone {
-  id: string;
-  name: string;
-  kind: string;
-  points: Point[];
-}
+export type Zone = components['schemas']['MotionZone'];
 
 /** A camera's recording settings as the server stores them. */
-export interface Settings {
-  version: number;
-  mode: string;
-  sensitivity: number;
-  minMotionPercent: number;
-  confirmationMs: number;
-  preRollSeconds: number;
-  postRollSeconds: number;
-  vegetationSuppression: boolean;
-  objectsOverride: boolean;
-  objectConfidence: number;
-  zones: Zone[] | null;
+export type Settings = components['schemas']['RecordingSettings'];
+
+/** A zone whose vertex list is set, as the editor works on it. */
+export type DrawnZone = Zone & { points: Point[] };
+
+/** drawnZones lists the zones of settings for the editor; a zone without a vertex list has no vertices. */
+export function drawnZones(settings: Settings | null): DrawnZone[] {
+  return (settings?.zones ?? []).map((z) => ({ ...z, points: z.points ?? [] }));
 }
+
+/** A motion sample for the simulation; the form always sends every field. */
+export type MotionSample = Required<components['schemas']['MotionSample']>;
 
 /** The numeric settings that the form edits. */
 export type NumericSetting =
@@ -87,7 +82,7 @@ export function nextZoneId(zones: readonly Zone[]): string {
 }
 
 /** newZone makes a zone of the given kind from drawn vertices, named after its kind and number. */
-export function newZone(zones: readonly Zone[], kind: string, points: Point[]): Zone {
+export function newZone(zones: readonly Zone[], kind: Zone['kind'], points: Point[]): DrawnZone {
   const sameKind = zones.filter((z) => z.kind === kind).length;
   return { id: nextZoneId(zones), name: `${kindLabel(kind)} ${sameKind + 1}`, kind, points };
 }
@@ -105,7 +100,7 @@ export function settingsKey(s: Settings): string {
     s.vegetationSuppression,
     s.objectsOverride,
     s.objectConfidence,
-    (s.zones ?? []).map((z) => [z.id, z.name, z.kind, z.points.map((p) => [p.x, p.y])]),
+    (s.zones ?? []).map((z) => [z.id, z.name, z.kind, (z.points ?? []).map((p) => [p.x, p.y])]),
   ]);
 }
 
@@ -142,16 +137,6 @@ export function settingsMessagePlace(message: string): SettingsPlace {
   // The vertex-count refusal names the zone: «Зона «…»: требуется от 3 до 16 вершин».
   if (message.startsWith('Зона «')) return 'zones';
   return settingsMessagePlaces.get(message) ?? 'form';
-}
-
-/** A motion sample for the simulation. */
-export interface MotionSample {
-  point: Point;
-  objectClass: string;
-  confidence: number;
-  motionPercent: number;
-  durationMs: number;
-  vegetationDetected: boolean;
 }
 
 /** The object classes a motion sample may name. */

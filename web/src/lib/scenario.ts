@@ -2,57 +2,22 @@
 // from templates, editing of event types, actions, days and plates, the test
 // event builder's time arithmetic, and where a refusal message belongs.
 
-/** A scenario action: its type and the one recipient that type may have. */
-export interface Action {
-  id: string;
-  type: string;
-  target: string;
-}
-
-/** The weekly window in which a scenario fires. */
-export interface Schedule {
-  enabled: boolean;
-  days: number[] | null;
-  start: string;
-  end: string;
-  timezone: string;
-}
+import type { components } from '../api/schema';
 
 /** A scenario as the server stores it. */
-export interface Scenario {
-  id: string;
-  revision: number;
-  name: string;
-  description: string;
-  enabled: boolean;
-  cameraId: string;
-  zone: string;
-  objectId: string;
-  trigger: { mode: string; eventTypes: string[] | null; withinSeconds: number };
-  conditions: {
-    minConfidence: number;
-    minDurationSeconds: number;
-    plateNumbers: string[] | null;
-    schedule: Schedule;
-  };
-  actions: Action[] | null;
-  cooldownSeconds: number;
-  requireReview: boolean;
-}
+export type Scenario = components['schemas']['Scenario'];
+
+/** A scenario action: its type and the one recipient that type may have. */
+export type Action = components['schemas']['ScenarioAction'];
 
 /** A test event for a simulation. */
-export interface TestEvent {
-  id: string;
-  type: string;
-  cameraId: string;
-  zone: string;
-  objectId: string;
-  trackId: string;
-  occurredAt: string;
-  confidence: number;
-  durationSeconds: number;
-  plate?: string;
-}
+export type TestEvent = components['schemas']['ScenarioEvent'];
+
+/** The event types that scenarios and test events may name. */
+export type EventType = TestEvent['type'];
+
+/** The action types. */
+export type ActionType = Action['type'];
 
 /** The event types scenarios and test events may use, with their labels. */
 export const eventTypes = [
@@ -112,9 +77,9 @@ export function eventTypeLabel(type: string): string {
   return eventTypes.find((t) => t.value === type)?.label ?? type;
 }
 
-/** actionTarget gives the one recipient an action type may have, or '' for an unknown type. */
-export function actionTarget(type: string): string {
-  return actionTypes.find((t) => t.value === type)?.target ?? '';
+/** actionTarget gives the one recipient an action type may have. */
+export function actionTarget(type: ActionType): Action['target'] {
+  return actionTypes.find((t) => t.value === type)!.target;
 }
 
 /** blankScenario is a new scenario for a camera: smoke or fire, an alarm, no schedule. */
@@ -154,7 +119,7 @@ export function fromTemplate(template: Scenario): Scenario {
 }
 
 /** toggleEventType adds a type that the list lacks or removes every occurrence of one it has. */
-export function toggleEventType(types: readonly string[], type: string): string[] {
+export function toggleEventType<T extends string>(types: readonly T[], type: T): T[] {
   return types.includes(type) ? types.filter((t) => t !== type) : [...types, type];
 }
 
@@ -187,7 +152,7 @@ export function addAction(actions: readonly Action[]): Action[] {
 }
 
 /** changeActionType gives an action another type and, with it, that type's recipient. */
-export function changeActionType(actions: readonly Action[], index: number, type: string): Action[] {
+export function changeActionType(actions: readonly Action[], index: number, type: ActionType): Action[] {
   return actions.map((a, i) => (i === index ? { ...a, type, target: actionTarget(type) } : a));
 }
 

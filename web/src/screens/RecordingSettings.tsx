@@ -1,11 +1,13 @@
 import { useEffect, useState } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { apiGet, apiPost, messageOf } from '../api/client';
+import type { components } from '../api/schema';
 import NumberField from './NumberField';
 import ZonePicture, { type Tool } from './ZonePicture';
 import { deleteVertex, type Point } from '../lib/polygon';
 import {
   defaultSample,
+  drawnZones,
   hasUnsavedChanges,
   kMaxZones,
   kindLabel,
@@ -18,33 +20,15 @@ import {
   zoneKinds,
   type MotionSample,
   type Settings,
+  type DrawnZone,
   type Zone,
 } from '../lib/recording';
 import './recording.css';
 
-/** The settings answer of the server. */
-interface SettingsAnswer {
-  cameraId: string;
-  recording: boolean;
-  runtime: string;
-  settings: Settings;
-}
-
-/** The server's answer to a motion simulation. */
-interface MotionDecision {
-  mode: string;
-  wouldRecord: boolean;
-  recording: boolean;
-  reason: string;
-  message: string;
-  matchedZones: string[];
-}
-
+type SettingsAnswer = components['schemas']['SettingsAnswer'];
+type MotionDecision = components['schemas']['MotionDecision'];
 /** The part of the dashboard answer that the camera picker needs. */
-interface CameraList {
-  sites: { id: string; name: string }[] | null;
-  cameras: { id: string; siteId: string; name: string; zone: string }[] | null;
-}
+type CameraList = Pick<components['schemas']['Bootstrap'], 'sites' | 'cameras'>;
 
 const kUnsavedQuestion = 'Есть несохранённые изменения настроек. Уйти без сохранения?';
 
@@ -74,7 +58,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
   const [savedNote, setSavedNote] = useState(false);
 
   const [tool, setTool] = useState<Tool>('select');
-  const [newKind, setNewKind] = useState('include');
+  const [newKind, setNewKind] = useState<Zone['kind']>('include');
   const [selected, setSelected] = useState(-1);
   const [selectedVertex, setSelectedVertex] = useState(-1);
   const [draft, setDraft] = useState<Point[]>([]);
@@ -85,7 +69,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
   const [simulateError, setSimulateError] = useState<string | null>(null);
 
   const unsaved = hasUnsavedChanges(saved, edited);
-  const zones = edited?.zones ?? [];
+  const zones = drawnZones(edited);
 
   useEffect(() => {
     apiGet<CameraList>('/bootstrap')
@@ -144,7 +128,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
     setSavedNote(false);
   };
   const changeZones = (next: Zone[]) => edited && change({ ...edited, zones: next });
-  const changeZone = (index: number, zone: Zone) => changeZones(zones.map((z, i) => (i === index ? zone : z)));
+  const changeZone = (index: number, zone: DrawnZone) => changeZones(zones.map((z, i) => (i === index ? zone : z)));
 
   const pickCamera = (id: string) => {
     if (id === cameraId || (unsaved && !window.confirm(kUnsavedQuestion))) return;
@@ -265,7 +249,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
               </button>
               <label>
                 Тип новой зоны
-                <select value={newKind} onChange={(e) => setNewKind(e.target.value)} data-testid="new-zone-kind">
+                <select value={newKind} onChange={(e) => setNewKind(e.target.value as Zone['kind'])} data-testid="new-zone-kind">
                   {zoneKinds.map((k) => (
                     <option key={k.value} value={k.value}>
                       {k.label}
@@ -351,7 +335,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
                     value={edited.mode}
                     aria-invalid={errorPlace === 'mode' ? 'true' : undefined}
                     data-testid="recording-mode"
-                    onChange={(e) => change({ ...edited, mode: e.target.value })}
+                    onChange={(e) => change({ ...edited, mode: e.target.value as Settings['mode'] })}
                   >
                     {recordingModes.map((m) => (
                       <option key={m.value} value={m.value}>
@@ -437,11 +421,11 @@ export default function RecordingSettings({ params }: ScreenProps) {
 }
 
 interface ZoneTableProps {
-  zones: readonly Zone[];
+  zones: readonly DrawnZone[];
   selected: number;
   matched: readonly string[];
   onSelect: (index: number) => void;
-  onChange: (index: number, zone: Zone) => void;
+  onChange: (index: number, zone: DrawnZone) => void;
   onDelete: (index: number) => void;
 }
 
@@ -475,7 +459,7 @@ function ZoneTable({ zones, selected, matched, onSelect, onChange, onDelete }: Z
               <span className="muted zone-id">{zone.id}</span>
             </td>
             <td>
-              <select value={zone.kind} onChange={(e) => onChange(i, { ...zone, kind: e.target.value })}>
+              <select value={zone.kind} onChange={(e) => onChange(i, { ...zone, kind: e.target.value as Zone['kind'] })}>
                 {zoneKinds.map((k) => (
                   <option key={k.value} value={k.value}>
                     {k.label}
@@ -506,7 +490,7 @@ function ZoneTable({ zones, selected, matched, onSelect, onChange, onDelete }: Z
 interface SimulationPanelProps {
   sample: MotionSample;
   decision: MotionDecision | null;
-  zones: readonly Zone[];
+  zones: readonly DrawnZone[];
   busy: boolean;
   error: string | null;
   onSample: (sample: MotionSample) => void;
@@ -532,7 +516,7 @@ function SimulationPanel({ sample, decision, zones, busy, error, onSample, onSim
           <select
             value={sample.objectClass}
             data-testid="sample-class"
-            onChange={(e) => onSample({ ...sample, objectClass: e.target.value })}
+            onChange={(e) => onSample({ ...sample, objectClass: e.target.value as MotionSample['objectClass'] })}
           >
             {objectClasses.map((c) => (
               <option key={c.value} value={c.value}>

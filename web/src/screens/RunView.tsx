@@ -1,22 +1,8 @@
+import type { components } from '../api/schema';
 import { actionStatuses, actionTypes, dispositions } from '../lib/scenario';
 
 /** A stored simulation run as the server gives it. */
-export interface ScenarioRun {
-  id: string;
-  scenarioId: string;
-  scenarioName: string;
-  revision: number;
-  createdAt: string;
-  cameraId: string;
-  matched: boolean;
-  matchedAt?: string;
-  matchedEventIds: string[] | null;
-  disposition: string;
-  reasons: string[] | null;
-  actions: { id: string; type: string; target: string; status: string }[] | null;
-  simulated: boolean;
-  inputEvents: { id: string }[] | null;
-}
+export type ScenarioRun = components['schemas']['ScenarioRun'];
 
 const demoTime = new Intl.DateTimeFormat('ru-RU', {
   timeZone: 'Asia/Vladivostok',

@@ -1,5 +1,6 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import NumberField from './NumberField';
+import { CameraSelect, EventTypeOptions, type CameraOption } from './scenarioFields';
 import {
   actionTypes,
   addAction,
@@ -12,17 +13,11 @@ import {
   toggleDay,
   toggleEventType,
   weekdays,
+  type ActionType,
+  type EventType,
   type Scenario,
   type ScenarioPlace,
 } from '../lib/scenario';
-
-/** A camera as the scenario form offers it. */
-export interface CameraOption {
-  id: string;
-  name: string;
-  zone: string;
-  siteName: string;
-}
 
 /** Time zones offered for the schedule; any other IANA name may be typed. */
 const kSuggestedTimezones = ['Asia/Vladivostok', 'UTC', 'Europe/Moscow', 'Asia/Yekaterinburg', 'Asia/Novosibirsk'];
@@ -53,7 +48,6 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
     onChange({ ...draft, conditions: { ...draft.conditions, ...conditions } });
   const setSchedule = (next: Partial<Scenario['conditions']['schedule']>) =>
     setConditions({ schedule: { ...schedule, ...next } });
-  const knownCamera = cameras.some((c) => c.id === draft.cameraId);
 
   return (
     <div className="scenario-editor" data-testid="scenario-editor">
@@ -96,19 +90,13 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
         <div className="form-grid">
           <label>
             Камера
-            <select
+            <CameraSelect
               value={draft.cameraId}
-              aria-invalid={invalid('camera')}
-              data-testid="scenario-camera"
-              onChange={(e) => onChange({ ...draft, cameraId: e.target.value })}
-            >
-              {!knownCamera && <option value={draft.cameraId}>{draft.cameraId || 'не выбрана'}</option>}
-              {cameras.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.siteName} · {c.name}
-                </option>
-              ))}
-            </select>
+              cameras={cameras}
+              invalid={error?.place === 'camera'}
+              testId="scenario-camera"
+              onChange={(cameraId) => onChange({ ...draft, cameraId })}
+            />
           </label>
           <label>
             Зона (пусто: любая)
@@ -140,7 +128,7 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
               value={draft.trigger.mode}
               aria-invalid={invalid('trigger')}
               data-testid="scenario-mode"
-              onChange={(e) => setTrigger({ mode: e.target.value })}
+              onChange={(e) => setTrigger({ mode: e.target.value as Scenario['trigger']['mode'] })}
             >
               <option value="any">any: любое из событий</option>
               <option value="sequence">sequence: события по порядку</option>
@@ -299,7 +287,7 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
                 <td>
                   <select
                     value={action.type}
-                    onChange={(e) => onChange({ ...draft, actions: changeActionType(actions, i, e.target.value) })}
+                    onChange={(e) => onChange({ ...draft, actions: changeActionType(actions, i, e.target.value as ActionType) })}
                   >
                     {actionTypes.map((t) => (
                       <option key={t.value} value={t.value}>
@@ -345,8 +333,8 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
 }
 
 /** The ordered event types of a sequence: repeats allowed, each movable and removable. */
-function SequenceTypes({ types, onChange }: { types: readonly string[]; onChange: (types: string[]) => void }) {
-  const [adding, setAdding] = useState<string>(eventTypes[0].value);
+function SequenceTypes({ types, onChange }: { types: readonly EventType[]; onChange: (types: EventType[]) => void }) {
+  const [adding, setAdding] = useState<EventType>(eventTypes[0].value);
   return (
     <div data-testid="scenario-event-types">
       <ol className="sequence">
@@ -366,12 +354,8 @@ function SequenceTypes({ types, onChange }: { types: readonly string[]; onChange
         ))}
       </ol>
       <div className="toolbar">
-        <select value={adding} onChange={(e) => setAdding(e.target.value)} aria-label="Событие для добавления">
-          {eventTypes.map((t) => (
-            <option key={t.value} value={t.value}>
-              {t.label}
-            </option>
-          ))}
+        <select value={adding} onChange={(e) => setAdding(e.target.value as EventType)} aria-label="Событие для добавления">
+          <EventTypeOptions />
         </select>
         <button type="button" className="secondary" onClick={() => onChange([...types, adding])}>
           Добавить в последовательность

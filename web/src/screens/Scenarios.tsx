@@ -1,27 +1,17 @@
 import { useCallback, useEffect, useState } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { ApiError, apiGet, apiPost, messageOf } from '../api/client';
-import ScenarioEditor, { type CameraOption } from './ScenarioEditor';
+import type { components } from '../api/schema';
+import ScenarioEditor from './ScenarioEditor';
+import type { CameraOption } from './scenarioFields';
 import TestEvents from './TestEvents';
 import RunView, { DispositionBadge, formatInstant, type ScenarioRun } from './RunView';
 import { blankScenario, fromTemplate, scenarioMessagePlace, type Scenario, type TestEvent } from '../lib/scenario';
 import './scenarios.css';
 
-/** The scenario list answer of the server. */
-interface ScenarioList {
-  mode: string;
-  deliveryEnabled: boolean;
-  scenarios: Scenario[];
-  archivedScenarios: Scenario[];
-  templates: Scenario[];
-  runs: ScenarioRun[];
-}
-
+type ScenarioList = components['schemas']['ScenarioList'];
 /** The part of the dashboard answer that the camera choices need. */
-interface CameraSource {
-  sites: { id: string; name: string }[] | null;
-  cameras: { id: string; siteId: string; name: string; zone: string }[] | null;
-}
+type CameraSource = Pick<components['schemas']['Bootstrap'], 'sites' | 'cameras'>;
 
 /** A failure of a scenario call: its message, and whether it was a revision conflict that a reload resolves. */
 interface Failure {
@@ -151,7 +141,7 @@ export default function Scenarios(_props: ScreenProps) {
       if (!stored) return;
       setActionFailure(null);
       try {
-        await apiPost<{ ok: boolean }>(scenarioPath(stored.id, 'archive'), { revision: stored.revision });
+        await apiPost<components['schemas']['ArchiveAnswer']>(scenarioPath(stored.id, 'archive'), { revision: stored.revision });
         await load();
         setNotice(`Сценарий «${stored.name}» перенесён в архив.`);
         setDraft(null);

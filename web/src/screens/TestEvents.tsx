@@ -1,7 +1,6 @@
 import NumberField from './NumberField';
-import type { CameraOption } from './ScenarioEditor';
+import { CameraSelect, EventTypeOptions, type CameraOption } from './scenarioFields';
 import {
-  eventTypes,
   joinTimestamp,
   nextTestEvent,
   removeAt,
@@ -39,24 +38,13 @@ export default function TestEvents({ scenario, events, cameras, onChange }: Test
                 </label>
                 <label>
                   Тип
-                  <select value={event.type} onChange={(e) => update(i, { type: e.target.value })}>
-                    {eventTypes.map((t) => (
-                      <option key={t.value} value={t.value}>
-                        {t.label}
-                      </option>
-                    ))}
+                  <select value={event.type} onChange={(e) => update(i, { type: e.target.value as TestEvent['type'] })}>
+                    <EventTypeOptions />
                   </select>
                 </label>
                 <label>
                   Камера
-                  <select value={event.cameraId} onChange={(e) => update(i, { cameraId: e.target.value })}>
-                    {!cameras.some((c) => c.id === event.cameraId) && <option value={event.cameraId}>{event.cameraId}</option>}
-                    {cameras.map((c) => (
-                      <option key={c.id} value={c.id}>
-                        {c.siteName} · {c.name}
-                      </option>
-                    ))}
-                  </select>
+                  <CameraSelect value={event.cameraId} cameras={cameras} onChange={(cameraId) => update(i, { cameraId })} />
                 </label>
                 <label>
                   Зона

@@ -15,7 +15,7 @@ import {
   translate,
   type Point,
 } from '../lib/polygon';
-import type { Zone } from '../lib/recording';
+import type { DrawnZone } from '../lib/recording';
 
 /** What the operator's pointer does on the picture. */
 export type Tool = 'select' | 'draw' | 'point';
@@ -35,7 +35,7 @@ const kGrabRadius = 0.025;
 const kHandleRadius = 11;
 
 export interface ZonePictureProps {
-  zones: readonly Zone[];
+  zones: readonly DrawnZone[];
   tool: Tool;
   selected: number;
   selectedVertex: number;
