@@ -84,6 +84,25 @@ describe('scenario workbench', () => {
     expect(await page.getByTestId('active-scenarios').textContent()).toContain('Дым или огонь');
   });
 
+  it('runs a sequence from the touch template to a plan awaiting review', async () => {
+    const { page } = suite.session;
+    await page.getByTestId('template-touch').click();
+    expect(await page.getByTestId('scenario-mode').inputValue()).toBe('sequence');
+    expect(await page.getByTestId('scenario-event-types').locator('li').allTextContents()).toEqual([
+      expect.stringContaining('person_near_object'),
+      expect.stringContaining('person_touching_object'),
+    ]);
+    await page.getByTestId('save-scenario').click();
+    await expect.poll(() => page.getByTestId('scenario-notice').textContent()).toBe('Сохранено: версия 1.');
+    await page.getByTestId('add-event').click();
+    await page.getByTestId('add-event').click();
+    await page.getByTestId('simulate-scenario').click();
+    await expect.poll(lastDisposition).toBe('review_required');
+    expect(await page.getByTestId('last-run').textContent()).toContain('event-1, event-2');
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await saveScreen(page, 'scenarios-sequence');
+  });
+
   it('reported no page errors on the way', () => {
     expect(suite.problems).toEqual([]);
   });
