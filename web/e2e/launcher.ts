@@ -127,5 +127,7 @@ const kScreensDir = join(kRepoRoot, 'docs/screens');
 /** Saves a full-page screenshot of the page as docs/screens/<name>.png. */
 export async function saveScreen(page: Page, name: string): Promise<void> {
   mkdirSync(kScreensDir, { recursive: true });
+  // The header is sticky: from the top it stays where it belongs in a full-page picture.
+  await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: join(kScreensDir, `${name}.png`), fullPage: true });
 }

@@ -1,9 +1,251 @@
+import { useState, type FormEvent } from 'react';
 import type { ScreenProps } from '../app/routes';
+import { ApiError, apiGet, apiPost, messageOf } from '../api/client';
+import type { Bootstrap, Camera, CameraRequest, Person, PersonRequest } from '../api/types';
+import { useLoad } from '../api/useLoad';
+import { ErrorBanner, Progress, StatusBadge, siteName } from '../app/parts';
+import { cameraStatusLabel } from '../lib/labels';
+import {
+  codePointCount,
+  describeLimit,
+  fieldOfRefusal,
+  kCameraLimits,
+  kPersonLimits,
+  kUnsetResolution,
+  type TextLimit,
+} from '../lib/registration';
+import './registration.css';
+
+/** Where a refusal is shown: next to one field, or above the form. */
+interface Refusal {
+  field: string | null;
+  message: string;
+}
+
+function TextField({
+  form,
+  name,
+  label,
+  value,
+  limit,
+  refusal,
+  onChange,
+  hint,
+}: {
+  form: string;
+  name: string;
+  label: string;
+  value: string;
+  limit: TextLimit;
+  refusal: Refusal | null;
+  onChange: (value: string) => void;
+  hint?: string;
+}) {
+  const id = `${form}-${name}`;
+  const error = refusal?.field === name ? refusal.message : null;
+  return (
+    <div className="field">
+      <label htmlFor={id}>{label}</label>
+      <input
+        id={id}
+        name={name}
+        value={value}
+        onChange={(e) => onChange(e.target.value)}
+        aria-invalid={error ? 'true' : undefined}
+        aria-describedby={`${id}-limit${error ? ` ${id}-error` : ''}`}
+      />
+      <div className="field-limit muted" id={`${id}-limit`}>
+        {describeLimit(limit)} · сейчас {codePointCount(value.trim())}
+        {hint ? ` · ${hint}` : ''}
+      </div>
+      {error && (
+        <div className="field-error" id={`${id}-error`} role="alert" data-testid={`${id}-error`}>
+          {error}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function refusalOf(error: unknown, values: Record<string, string>, limits: Record<string, TextLimit>): Refusal {
+  const field = error instanceof ApiError ? fieldOfRefusal(error.code, values, limits) : null;
+  return { field, message: messageOf(error) };
+}
+
+const emptyPerson: Required<PersonRequest> = { name: '', role: '', department: '' };
+const emptyCamera: Required<CameraRequest> = { name: '', siteId: '', zone: '', resolution: '' };
 
 export default function Registration(_props: ScreenProps) {
+  const view = useLoad(() => apiGet<Bootstrap>('/bootstrap'), 'registration');
+  const [person, setPerson] = useState(emptyPerson);
+  const [camera, setCamera] = useState(emptyCamera);
+  const [personState, setPersonState] = useState<{ saving: boolean; refusal: Refusal | null; created: Person | null }>({
+    saving: false,
+    refusal: null,
+    created: null,
+  });
+  const [cameraState, setCameraState] = useState<{ saving: boolean; refusal: Refusal | null; created: Camera | null }>({
+    saving: false,
+    refusal: null,
+    created: null,
+  });
+  const sites = view.data?.sites ?? [];
+
+  async function submitPerson(e: FormEvent) {
+    e.preventDefault();
+    setPersonState({ saving: true, refusal: null, created: null });
+    try {
+      const created = await apiPost<Person>('/people', person);
+      setPersonState({ saving: false, refusal: null, created });
+      setPerson(emptyPerson);
+      view.reload();
+    } catch (error) {
+      setPersonState({ saving: false, refusal: refusalOf(error, person, kPersonLimits), created: null });
+    }
+  }
+
+  async function submitCamera(e: FormEvent) {
+    e.preventDefault();
+    setCameraState({ saving: true, refusal: null, created: null });
+    try {
+      const created = await apiPost<Camera>('/cameras', camera);
+      setCameraState({ saving: false, refusal: null, created });
+      setCamera({ ...emptyCamera, siteId: camera.siteId });
+      view.reload();
+    } catch (error) {
+      setCameraState({ saving: false, refusal: refusalOf(error, camera, kCameraLimits), created: null });
+    }
+  }
+
+  const siteError = cameraState.refusal?.field === 'siteId' ? cameraState.refusal.message : null;
+
   return (
-    <section>
+    <section className="registration">
       <h1>Люди и камеры</h1>
+      <p className="muted">
+        Регистрация добавляет запись в демонстрационные данные и в журнал аудита. Биометрия не собирается; новые камеры
+        не подключаются к видео.
+      </p>
+      <div className="forms">
+        <form className="panel" onSubmit={submitPerson} noValidate data-testid="person-form">
+          <h2>Новый человек</h2>
+          <ErrorBanner message={personState.refusal && personState.refusal.field === null ? personState.refusal.message : null} />
+          <TextField form="person" name="name" label="ФИО" value={person.name} limit={kPersonLimits.name} refusal={personState.refusal} onChange={(name) => setPerson({ ...person, name })} />
+          <TextField form="person" name="role" label="Должность" value={person.role} limit={kPersonLimits.role} refusal={personState.refusal} onChange={(role) => setPerson({ ...person, role })} />
+          <TextField form="person" name="department" label="Отдел" value={person.department} limit={kPersonLimits.department} refusal={personState.refusal} onChange={(department) => setPerson({ ...person, department })} />
+          <button type="submit" disabled={personState.saving}>
+            Зарегистрировать
+          </button>
+          <Progress active={personState.saving}>Сохранение…</Progress>
+          {personState.created && (
+            <p className="saved" role="status" data-testid="person-created">
+              Зарегистрирован(а): {personState.created.name} ({personState.created.id}), согласие на биометрию: не собрано.
+            </p>
+          )}
+        </form>
+
+        <form className="panel" onSubmit={submitCamera} noValidate data-testid="camera-form">
+          <h2>Новая камера</h2>
+          <ErrorBanner message={cameraState.refusal && cameraState.refusal.field === null ? cameraState.refusal.message : null} />
+          <TextField form="camera" name="name" label="Название" value={camera.name} limit={kCameraLimits.name} refusal={cameraState.refusal} onChange={(name) => setCamera({ ...camera, name })} />
+          <div className="field">
+            <label htmlFor="camera-siteId">Объект</label>
+            <select
+              id="camera-siteId"
+              value={camera.siteId}
+              onChange={(e) => setCamera({ ...camera, siteId: e.target.value })}
+              aria-invalid={siteError ? 'true' : undefined}
+            >
+              <option value="">— выберите объект —</option>
+              {sites.map((site) => (
+                <option key={site.id} value={site.id}>
+                  {site.name}
+                </option>
+              ))}
+            </select>
+            <div className="field-limit muted">обязательно; объект должен существовать</div>
+            {siteError && (
+              <div className="field-error" role="alert" data-testid="camera-siteId-error">
+                {siteError}
+              </div>
+            )}
+          </div>
+          <TextField form="camera" name="zone" label="Зона наблюдения" value={camera.zone} limit={kCameraLimits.zone} refusal={cameraState.refusal} onChange={(zone) => setCamera({ ...camera, zone })} />
+          <TextField
+            form="camera"
+            name="resolution"
+            label="Разрешение"
+            value={camera.resolution}
+            limit={kCameraLimits.resolution}
+            refusal={cameraState.refusal}
+            onChange={(resolution) => setCamera({ ...camera, resolution })}
+            hint={`пустое станет «${kUnsetResolution}»`}
+          />
+          <button type="submit" disabled={cameraState.saving}>
+            Зарегистрировать
+          </button>
+          <Progress active={cameraState.saving}>Сохранение…</Progress>
+          {cameraState.created && (
+            <p className="saved" role="status" data-testid="camera-created">
+              Камера {cameraState.created.name} ({cameraState.created.id}) добавлена, статус: {cameraStatusLabel(cameraState.created.status)}.
+            </p>
+          )}
+        </form>
+      </div>
+
+      <ErrorBanner message={view.error} onRetry={view.reload} />
+      {view.data && (
+        <div className="lists">
+          <div>
+            <h2>Люди ({view.data.people?.length ?? 0})</h2>
+            <table className="grid" data-testid="people-list">
+              <thead>
+                <tr>
+                  <th>ФИО</th>
+                  <th>Должность</th>
+                  <th>Отдел</th>
+                  <th>Биометрия</th>
+                </tr>
+              </thead>
+              <tbody>
+                {(view.data.people ?? []).map((p) => (
+                  <tr key={p.id}>
+                    <td>{p.name}</td>
+                    <td>{p.role || <span className="muted">—</span>}</td>
+                    <td>{p.department}</td>
+                    <td className="muted">{p.biometricsEnrolled ? 'есть' : 'нет'} ({p.consentStatus})</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+          <div>
+            <h2>Камеры ({view.data.cameras?.length ?? 0})</h2>
+            <table className="grid" data-testid="camera-list">
+              <thead>
+                <tr>
+                  <th>Название</th>
+                  <th>Объект</th>
+                  <th>Зона</th>
+                  <th>Статус</th>
+                </tr>
+              </thead>
+              <tbody>
+                {(view.data.cameras ?? []).map((c) => (
+                  <tr key={c.id}>
+                    <td>{c.name}</td>
+                    <td>{siteName(sites, c.siteId)}</td>
+                    <td>{c.zone}</td>
+                    <td>
+                      <StatusBadge code={c.status} label={cameraStatusLabel(c.status)} />
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        </div>
+      )}
     </section>
   );
 }

@@ -1,0 +1,45 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { saveScreen, startConsole, type ConsoleSession } from './launcher';
+
+describe('attendance', () => {
+  let session: ConsoleSession;
+  beforeAll(async () => {
+    session = await startConsole();
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  it('shows the rows and the summary of the chosen day and site', async () => {
+    const { page } = session;
+    await page.goto(`${session.baseUrl}/#/attendance`);
+    const rows = page.getByTestId('attendance-rows').locator('tbody tr[data-person-id]');
+    await rows.first().waitFor();
+    expect(await rows.count()).toBe(8);
+    expect(await page.getByTestId('summary-total').textContent()).toBe('20 ч 25 мин');
+    const first = rows.first();
+    expect(await first.innerText()).toContain('07:58');
+    await saveScreen(page, 'attendance');
+
+    await page.getByTestId('site-picker').selectOption('site-office');
+    await expect.poll(() => rows.count()).toBe(1);
+    expect(await page.evaluate(() => window.location.hash)).toBe('#/attendance?date=2026-10-24&siteId=site-office');
+  });
+
+  it('downloads the CSV with its byte-order mark and header', async () => {
+    const { page } = session;
+    await page.goto(`${session.baseUrl}/#/attendance?date=2026-10-24`);
+    await page.getByTestId('attendance-rows').locator('tbody tr[data-person-id]').first().waitFor();
+    const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('attendance-csv').click()]);
+    expect(download.suggestedFilename()).toBe('lumakor-demo-presence-2026-10-24.csv');
+    const file = join(session.downloadDir, 'attendance.csv');
+    await download.saveAs(file);
+    const bytes = readFileSync(file);
+    expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
+    const lines = bytes.subarray(3).toString('utf8').split('\n');
+    expect(lines[0]).toBe('mode,date,person_id,name,department,first_entry,last_exit,confirmed_presence_minutes,status,open_interval,issues');
+    expect(lines[1].startsWith('demo,2026-10-24,person-1,')).toBe(true);
+  });
+});

@@ -1,0 +1,53 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { kSampleCatalog, saveScreen, startConsole, type ConsoleSession } from './launcher';
+
+describe('reference catalog', () => {
+  let session: ConsoleSession;
+  beforeAll(async () => {
+    session = await startConsole({ catalog: kSampleCatalog });
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  it('shows the reference notice and every model', async () => {
+    const { page } = session;
+    await page.goto(`${session.baseUrl}/#/catalog`);
+    await page.getByTestId('catalog-models').waitFor();
+    expect(await page.getByTestId('catalog-notice').getAttribute('data-mode')).toBe('reference');
+    expect(await page.getByTestId('catalog-matches').textContent()).toBe('14');
+  });
+
+  it('filters by a brand facet, then by search text, and exports the filter', async () => {
+    const { page } = session;
+    const option = page.getByTestId('catalog-brand').locator('option', { hasText: 'Brightfield' });
+    expect(await option.textContent()).toBe('Brightfield — 4');
+    await page.getByTestId('catalog-brand').selectOption('Brightfield');
+    await expect.poll(() => page.getByTestId('catalog-matches').textContent()).toBe('4');
+    expect(await page.getByTestId('catalog-models').locator('tbody tr[data-model-id]').count()).toBe(4);
+    // Facet counts cover the whole catalog whatever the filter.
+    expect(await page.getByTestId('catalog-brand').locator('option', { hasText: 'Quellwerk' }).textContent()).toBe('Quellwerk — 3');
+    await saveScreen(page, 'catalog');
+
+    await page.getByTestId('catalog-brand').selectOption('');
+    await page.getByTestId('catalog-search').fill('quellwerk q1');
+    await page.getByRole('button', { name: 'Найти' }).click();
+    await expect.poll(() => page.getByTestId('catalog-matches').textContent()).toBe('1');
+    expect(await page.evaluate(() => window.location.hash)).toBe('#/catalog?q=quellwerk+q1');
+
+    const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('catalog-csv').click()]);
+    const file = join(session.downloadDir, 'catalog.csv');
+    await download.saveAs(file);
+    const lines = readFileSync(file).subarray(3).toString('utf8').trimEnd().split('\n');
+    expect(lines).toHaveLength(2);
+    expect(lines[1].startsWith('Quellwerk,Q1 Encoder,')).toBe(true);
+  });
+
+  it('shows the server refusal of an invalid filter', async () => {
+    const { page } = session;
+    await page.goto(`${session.baseUrl}/#/catalog?codec=${'x'.repeat(41)}`);
+    await expect.poll(() => page.getByRole('alert').first().textContent()).toContain('filter is too long');
+  });
+});

@@ -1,0 +1,70 @@
+// Small pieces every screen uses.
+import type { ReactNode } from 'react';
+import type { Site } from '../api/types';
+import { statusTone } from '../lib/labels';
+
+/** A failure to show: the server's message, with a way to try again. */
+export function ErrorBanner({ message, onRetry }: { message: string | null; onRetry?: () => void }) {
+  if (!message) return null;
+  return (
+    <div className="banner-error" role="alert">
+      {message}
+      {onRetry && (
+        <>
+          {' '}
+          <button type="button" className="secondary" onClick={onRetry}>
+            Повторить
+          </button>
+        </>
+      )}
+    </div>
+  );
+}
+
+/** Shown while a request runs. */
+export function Progress({ active, children = 'Загрузка…' }: { active: boolean; children?: ReactNode }) {
+  if (!active) return null;
+  return (
+    <p className="progress" role="status">
+      {children}
+    </p>
+  );
+}
+
+/** A status code shown as a coloured label. */
+export function StatusBadge({ code, label }: { code: string; label: string }) {
+  const tone = statusTone(code);
+  return <span className={`badge${tone ? ` ${tone}` : ''}`} data-status={code}>{label}</span>;
+}
+
+/** The site picker: every site, or all of them. */
+export function SitePicker({
+  sites,
+  value,
+  onChange,
+  label = 'Объект',
+}: {
+  sites: readonly Site[];
+  value: string;
+  onChange: (siteId: string) => void;
+  label?: string;
+}) {
+  return (
+    <label>
+      {label}
+      <select value={value} onChange={(e) => onChange(e.target.value)} data-testid="site-picker">
+        <option value="">Все объекты</option>
+        {sites.map((site) => (
+          <option key={site.id} value={site.id}>
+            {site.name}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+/** The name of a site by id, or the id itself when it is unknown. */
+export function siteName(sites: readonly Site[] | null | undefined, siteId: string): string {
+  return sites?.find((site) => site.id === siteId)?.name ?? siteId;
+}
