@@ -97,7 +97,6 @@ describe('recording settings and zones', () => {
     await expect.poll(() => page.getByTestId('save-error-zones').textContent()).toBe('Границы зоны не должны пересекаться');
     expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
     expect(await auditActions(suite.session)).toHaveLength(before);
-    await page.evaluate(() => window.scrollTo(0, 0));
     await saveScreen(page, 'recording-refused');
     // Take the crossing zone away again: the last row of the zone list.
     await page.getByTestId('zone-table').locator('tbody tr').last().getByRole('button', { name: 'Удалить' }).click();
@@ -118,7 +117,6 @@ describe('recording settings and zones', () => {
     expect(await page.getByTestId('decision-message').textContent()).toContain('исключённой зоне');
     // Both zones hold the point, and both are highlighted.
     expect(await page.locator('.zone.matched').count()).toBe(2);
-    await page.evaluate(() => window.scrollTo(0, 0));
     await saveScreen(page, 'recording');
   });
 

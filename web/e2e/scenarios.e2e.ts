@@ -34,7 +34,6 @@ describe('scenario workbench', () => {
     await page.getByTestId('add-event').click();
     await page.getByTestId('simulate-scenario').click();
     await expect.poll(lastDisposition).toBe('planned');
-    await page.evaluate(() => window.scrollTo(0, 0));
     await saveScreen(page, 'scenarios');
 
     await page.getByTestId('simulate-scenario').click();
@@ -72,7 +71,6 @@ describe('scenario workbench', () => {
     expect(await page.getByTestId('active-scenarios').textContent()).toContain('Сценариев пока нет.');
     const restore = page.getByTestId('archived-scenarios').getByRole('button', { name: 'Восстановить' });
     expect(await restore.count()).toBe(1);
-    await page.evaluate(() => window.scrollTo(0, 0));
     await saveScreen(page, 'scenarios-archive');
 
     await restore.click();
@@ -99,7 +97,6 @@ describe('scenario workbench', () => {
     await page.getByTestId('simulate-scenario').click();
     await expect.poll(lastDisposition).toBe('review_required');
     expect(await page.getByTestId('last-run').textContent()).toContain('event-1, event-2');
-    await page.evaluate(() => window.scrollTo(0, 0));
     await saveScreen(page, 'scenarios-sequence');
   });
 

@@ -2,6 +2,8 @@ import { useEffect, useState } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { apiGet, apiPost, messageOf } from '../api/client';
 import type { components } from '../api/schema';
+import type { Bootstrap } from '../api/types';
+import { ErrorBanner, Progress } from '../app/parts';
 import NumberField from './NumberField';
 import ZonePicture, { type Tool } from './ZonePicture';
 import { deleteVertex, type Point } from '../lib/polygon';
@@ -28,7 +30,7 @@ import './recording.css';
 type SettingsAnswer = components['schemas']['SettingsAnswer'];
 type MotionDecision = components['schemas']['MotionDecision'];
 /** The part of the dashboard answer that the camera picker needs. */
-type CameraList = Pick<components['schemas']['Bootstrap'], 'sites' | 'cameras'>;
+type CameraList = Pick<Bootstrap, 'sites' | 'cameras'>;
 
 const kUnsavedQuestion = 'Есть несохранённые изменения настроек. Уйти без сохранения?';
 
@@ -226,11 +228,11 @@ export default function RecordingSettings({ params }: ScreenProps) {
           <span className="muted">Видеорекордер не подключён: настройки сохраняются и проверяются только в симуляции.</span>
         )}
       </div>
-      {cameraListError && <div className="banner-error">Список камер не загружен: {cameraListError}</div>}
+      <ErrorBanner message={cameraListError && `Список камер не загружен: ${cameraListError}`} />
 
       {cameraId === '' && <div className="banner-info">Выберите камеру, чтобы открыть её настройки записи.</div>}
-      {loading && <p className="progress">Загрузка настроек…</p>}
-      {loadError && <div className="banner-error">{loadError}</div>}
+      <Progress active={loading}>Загрузка настроек…</Progress>
+      <ErrorBanner message={loadError} />
       {errorAt('form')}
 
       {edited && (

@@ -1,21 +1,9 @@
 import type { components } from '../api/schema';
+import { formatDateTime } from '../lib/demoTime';
 import { actionStatuses, actionTypes, dispositions } from '../lib/scenario';
 
 /** A stored simulation run as the server gives it. */
 export type ScenarioRun = components['schemas']['ScenarioRun'];
-
-const demoTime = new Intl.DateTimeFormat('ru-RU', {
-  timeZone: 'Asia/Vladivostok',
-  dateStyle: 'short',
-  timeStyle: 'medium',
-});
-
-/** formatInstant shows an RFC 3339 time in the demo zone, or the text itself when it does not read as a time. */
-export function formatInstant(text: string | undefined): string {
-  if (!text) return '—';
-  const t = new Date(text);
-  return Number.isNaN(t.getTime()) ? text : demoTime.format(t);
-}
 
 const dispositionTone: Readonly<Record<string, string>> = {
   planned: 'ok',
@@ -41,7 +29,7 @@ export default function RunView({ run }: { run: ScenarioRun }) {
       <div>
         <DispositionBadge disposition={run.disposition} />{' '}
         <span className="muted">
-          {run.scenarioName}, версия {run.revision} · проверка {formatInstant(run.createdAt)} · {run.inputEvents?.length ?? 0}{' '}
+          {run.scenarioName}, версия {run.revision} · проверка {formatDateTime(run.createdAt)} · {run.inputEvents?.length ?? 0}{' '}
           событ.
         </span>
       </div>
@@ -52,7 +40,7 @@ export default function RunView({ run }: { run: ScenarioRun }) {
       </ul>
       {run.matched && (
         <p>
-          Совпали события: <code>{(run.matchedEventIds ?? []).join(', ')}</code>; последнее в {formatInstant(run.matchedAt)}{' '}
+          Совпали события: <code>{(run.matchedEventIds ?? []).join(', ')}</code>; последнее в {formatDateTime(run.matchedAt)}{' '}
           <span className="muted">({run.matchedAt})</span>
         </p>
       )}

@@ -2,16 +2,19 @@ import { useCallback, useEffect, useState } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { ApiError, apiGet, apiPost, messageOf } from '../api/client';
 import type { components } from '../api/schema';
+import type { Bootstrap } from '../api/types';
+import { ErrorBanner, Progress } from '../app/parts';
 import ScenarioEditor from './ScenarioEditor';
 import type { CameraOption } from './scenarioFields';
 import TestEvents from './TestEvents';
-import RunView, { DispositionBadge, formatInstant, type ScenarioRun } from './RunView';
+import RunView, { DispositionBadge, type ScenarioRun } from './RunView';
+import { formatDateTime } from '../lib/demoTime';
 import { blankScenario, fromTemplate, scenarioMessagePlace, type Scenario, type TestEvent } from '../lib/scenario';
 import './scenarios.css';
 
 type ScenarioList = components['schemas']['ScenarioList'];
 /** The part of the dashboard answer that the camera choices need. */
-type CameraSource = Pick<components['schemas']['Bootstrap'], 'sites' | 'cameras'>;
+type CameraSource = Pick<Bootstrap, 'sites' | 'cameras'>;
 
 /** A failure of a scenario call: its message, and whether it was a revision conflict that a reload resolves. */
 interface Failure {
@@ -192,8 +195,8 @@ export default function Scenarios(_props: ScreenProps) {
         Сценарии только моделируются на тестовых событиях: отправка уведомлений и управление устройствами отключены
         {list && !list.deliveryEnabled && ' (доставка выключена)'}.
       </div>
-      {listError && <div className="banner-error">{listError}</div>}
-      {loading && !list && <p className="progress">Загрузка сценариев…</p>}
+      <ErrorBanner message={listError} onRetry={() => void load()} />
+      <Progress active={loading && !list}>Загрузка сценариев…</Progress>
       {notice && (
         <div className="banner-info" data-testid="scenario-notice">
           {notice}
@@ -345,7 +348,7 @@ export default function Scenarios(_props: ScreenProps) {
                     <summary>
                       <DispositionBadge disposition={r.disposition} /> {r.scenarioName}{' '}
                       <span className="muted">
-                        в.{r.revision} · {formatInstant(r.createdAt)}
+                        в.{r.revision} · {formatDateTime(r.createdAt)}
                       </span>
                     </summary>
                     <RunView run={r} />
