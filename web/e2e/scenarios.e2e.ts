@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { saveScreen } from './launcher';
 import { consoleSuite } from './suite';
+import { kNotANumber } from '../src/lib/numbers';
 
 describe('scenario workbench', () => {
   const suite = consoleSuite();
@@ -27,6 +28,18 @@ describe('scenario workbench', () => {
     await page.getByTestId('scenario-name').fill('Дым или огонь');
     expect(await page.getByTestId('scenario-unsaved').count()).toBe(0);
     expect(await page.getByTestId('scenario-error-name').count()).toBe(0);
+  });
+
+  it('keeps a field that holds no number from reaching the server', async () => {
+    const { page } = suite.session;
+    await page.getByTestId('scenario-cooldown').fill('');
+    expect(await page.getByTestId('scenario-cooldown').getAttribute('aria-invalid')).toBe('true');
+    await page.getByTestId('save-scenario').click();
+    await expect.poll(() => page.getByTestId('save-error').textContent()).toBe(kNotANumber);
+    await page.getByTestId('scenario-cooldown').fill('60');
+    expect(await page.getByTestId('save-error').count()).toBe(0);
+    const list = await (await fetch(`${suite.session.baseUrl}/api/v1/scenarios`)).json();
+    expect(list.scenarios[0]).toMatchObject({ revision: 1, cooldownSeconds: 60 });
   });
 
   it('plans on a matching event, then holds the repeat back', async () => {

@@ -3,7 +3,6 @@ import {
   hasUnsavedChanges,
   newZone,
   nextZoneId,
-  parseNumber,
   settingsMessagePlace,
   type Settings,
   type Zone,
@@ -68,18 +67,6 @@ describe('unsaved changes', () => {
 
   it('nothing is unsaved before the settings are loaded', () => {
     expect(hasUnsavedChanges(null, defaults)).toBe(false);
-  });
-});
-
-describe('typed numbers', () => {
-  it.each([
-    ['1.5', 1.5],
-    ['1,5', 1.5],
-    [' 700 ', 700],
-    ['', Number.NaN],
-    ['abc', Number.NaN],
-  ])('%j reads as %d', (text, value) => {
-    expect(parseNumber(text)).toBe(value);
   });
 });
 

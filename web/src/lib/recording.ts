@@ -110,13 +110,6 @@ export function hasUnsavedChanges(saved: Settings | null, edited: Settings | nul
   return settingsKey(saved) !== settingsKey(edited);
 }
 
-/** parseNumber reads a number typed by an operator, who may write a decimal comma. */
-export function parseNumber(text: string): number {
-  const trimmed = text.trim().replace(',', '.');
-  if (trimmed === '') return Number.NaN;
-  return Number(trimmed);
-}
-
 /** Where on the form a refusal of the settings belongs. */
 export type SettingsPlace = 'mode' | 'numbers' | 'zones' | 'form';
 

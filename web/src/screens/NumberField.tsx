@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { parseNumber } from '../lib/recording';
+import { parseNumber } from '../lib/numbers';
 
 /** What a number field needs: its label, value, range and where to report a change. */
 export interface NumberFieldProps {
@@ -16,7 +16,7 @@ export interface NumberFieldProps {
 /**
  * A labelled number input that keeps what the operator types, a decimal comma
  * or a half-typed value included, and reports the number it reads (NaN while
- * it reads none: the server then refuses the value with its own message).
+ * it reads none, and the field is marked until it does).
  */
 export default function NumberField({ label, value, min, max, step, invalid, testId, onChange }: NumberFieldProps) {
   const [text, setText] = useState(formatValue(value));
@@ -31,7 +31,7 @@ export default function NumberField({ label, value, min, max, step, invalid, tes
         inputMode="decimal"
         value={text}
         data-testid={testId}
-        aria-invalid={invalid ? 'true' : undefined}
+        aria-invalid={invalid || Number.isNaN(parseNumber(text)) ? 'true' : undefined}
         title={min !== undefined && max !== undefined ? `от ${min} до ${max}${step ? `, шаг ${step}` : ''}` : undefined}
         onChange={(e) => {
           setText(e.target.value);

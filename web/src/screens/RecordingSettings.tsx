@@ -6,6 +6,7 @@ import type { Bootstrap } from '../api/types';
 import { ErrorBanner, Progress } from '../app/parts';
 import NumberField from './NumberField';
 import ZonePicture, { type Tool } from './ZonePicture';
+import { holdsNaN, kNotANumber } from '../lib/numbers';
 import { deleteVertex, type Point } from '../lib/polygon';
 import {
   defaultSample,
@@ -154,6 +155,10 @@ export default function RecordingSettings({ params }: ScreenProps) {
 
   const save = async () => {
     if (!edited) return;
+    if (holdsNaN(edited)) {
+      setSaveError(kNotANumber);
+      return;
+    }
     setSaving(true);
     setSaveError(null);
     setSavedNote(false);
@@ -173,6 +178,11 @@ export default function RecordingSettings({ params }: ScreenProps) {
     if (!edited) return;
     const tried = { ...sample, point };
     setSample(tried);
+    if (holdsNaN(edited) || holdsNaN(tried)) {
+      setDecision(null);
+      setSimulateError(kNotANumber);
+      return;
+    }
     setSimulating(true);
     setSimulateError(null);
     try {

@@ -9,6 +9,7 @@ import type { CameraOption } from './scenarioFields';
 import TestEvents from './TestEvents';
 import RunView, { DispositionBadge, type ScenarioRun } from './RunView';
 import { formatDateTime } from '../lib/demoTime';
+import { holdsNaN, kNotANumber } from '../lib/numbers';
 import { blankScenario, fromTemplate, scenarioMessagePlace, type Scenario, type TestEvent } from '../lib/scenario';
 import './scenarios.css';
 
@@ -107,8 +108,12 @@ export default function Scenarios(_props: ScreenProps) {
   const save = () =>
     run('save', async () => {
       if (!draft) return;
-      setSaveFailure(null);
       setNotice(null);
+      if (holdsNaN(draft)) {
+        setSaveFailure({ message: kNotANumber, conflict: false });
+        return;
+      }
+      setSaveFailure(null);
       try {
         const saved = await apiPost<Scenario>('/scenarios', draft);
         setDraft(structuredClone(saved));
@@ -175,6 +180,10 @@ export default function Scenarios(_props: ScreenProps) {
   const simulate = () =>
     run('simulate', async () => {
       if (!stored) return;
+      if (holdsNaN(events)) {
+        setSimulateFailure({ message: kNotANumber, conflict: false });
+        return;
+      }
       setSimulateFailure(null);
       try {
         const result = await apiPost<ScenarioRun>(scenarioPath(stored.id, 'simulate'), { revision: stored.revision, events });
