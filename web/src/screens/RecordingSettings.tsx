@@ -6,6 +6,8 @@ import type { Bootstrap } from '../api/types';
 import { ErrorBanner, Progress } from '../app/parts';
 import NumberField from './NumberField';
 import ZonePicture, { type Tool } from './ZonePicture';
+import ZoneTable from './ZoneTable';
+import SimulationPanel, { type MotionDecision } from './SimulationPanel';
 import { holdsNaN, kNotANumber } from '../lib/numbers';
 import { deleteVertex, type Point } from '../lib/polygon';
 import {
@@ -13,12 +15,9 @@ import {
   drawnZones,
   hasUnsavedChanges,
   kMaxZones,
-  kindLabel,
   newZone,
   numericFields,
-  objectClasses,
   recordingModes,
-  sampleRanges,
   settingsMessagePlace,
   zoneKinds,
   type MotionSample,
@@ -29,7 +28,6 @@ import {
 import './recording.css';
 
 type SettingsAnswer = components['schemas']['SettingsAnswer'];
-type MotionDecision = components['schemas']['MotionDecision'];
 /** The part of the dashboard answer that the camera picker needs. */
 type CameraList = Pick<Bootstrap, 'sites' | 'cameras'>;
 
@@ -42,8 +40,6 @@ function settingsPath(cameraId: string, tail: string): string {
 function recordingHash(cameraId: string): string {
   return `#/cameras/${encodeURIComponent(cameraId)}/recording`;
 }
-
-const coordinate = new Intl.NumberFormat('ru-RU', { maximumFractionDigits: 4 });
 
 /** The recording settings of one camera: mode, thresholds, zones on the picture and the motion simulation. */
 export default function RecordingSettings({ params }: ScreenProps) {
@@ -429,170 +425,5 @@ export default function RecordingSettings({ params }: ScreenProps) {
         </div>
       )}
     </section>
-  );
-}
-
-interface ZoneTableProps {
-  zones: readonly DrawnZone[];
-  selected: number;
-  matched: readonly string[];
-  onSelect: (index: number) => void;
-  onChange: (index: number, zone: DrawnZone) => void;
-  onDelete: (index: number) => void;
-}
-
-/** The zones as a list: name and kind to edit, vertex count, deletion. */
-function ZoneTable({ zones, selected, matched, onSelect, onChange, onDelete }: ZoneTableProps) {
-  if (zones.length === 0) return <p className="muted">Зон нет: движение учитывается во всём кадре.</p>;
-  return (
-    <table className="grid zone-table" data-testid="zone-table">
-      <thead>
-        <tr>
-          <th>Зона</th>
-          <th>Тип</th>
-          <th className="number">Вершин</th>
-          <th />
-        </tr>
-      </thead>
-      <tbody>
-        {zones.map((zone, i) => (
-          <tr
-            key={i}
-            className={[i === selected ? 'selected' : '', matched.includes(zone.id) ? 'matched' : ''].join(' ')}
-            onClick={() => onSelect(i)}
-          >
-            <td>
-              <span className={`swatch zone-${zone.kind}`} />
-              <input
-                value={zone.name}
-                aria-label={`Название зоны ${zone.id}`}
-                onChange={(e) => onChange(i, { ...zone, name: e.target.value })}
-              />
-              <span className="muted zone-id">{zone.id}</span>
-            </td>
-            <td>
-              <select value={zone.kind} onChange={(e) => onChange(i, { ...zone, kind: e.target.value as Zone['kind'] })}>
-                {zoneKinds.map((k) => (
-                  <option key={k.value} value={k.value}>
-                    {k.label}
-                  </option>
-                ))}
-              </select>
-            </td>
-            <td className="number">{zone.points.length}</td>
-            <td>
-              <button
-                type="button"
-                className="secondary"
-                onClick={(e) => {
-                  e.stopPropagation();
-                  onDelete(i);
-                }}
-              >
-                Удалить
-              </button>
-            </td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
-  );
-}
-
-interface SimulationPanelProps {
-  sample: MotionSample;
-  decision: MotionDecision | null;
-  zones: readonly DrawnZone[];
-  busy: boolean;
-  error: string | null;
-  onSample: (sample: MotionSample) => void;
-  onSimulate: () => void;
-}
-
-/** The motion sample to try against the unsaved settings, and the server's decision. */
-function SimulationPanel({ sample, decision, zones, busy, error, onSample, onSimulate }: SimulationPanelProps) {
-  const zoneName = (id: string) => {
-    const zone = zones.find((z) => z.id === id);
-    return zone ? `${zone.name} (${kindLabel(zone.kind)})` : id;
-  };
-  return (
-    <div className="panel" data-testid="simulation">
-      <h2>Проверка движения</h2>
-      <p className="muted">
-        Точка: {coordinate.format(sample.point.x)} × {coordinate.format(sample.point.y)}. Проверяются текущие, ещё не
-        сохранённые настройки.
-      </p>
-      <div className="settings-numbers">
-        <label>
-          Объект
-          <select
-            value={sample.objectClass}
-            data-testid="sample-class"
-            onChange={(e) => onSample({ ...sample, objectClass: e.target.value as MotionSample['objectClass'] })}
-          >
-            {objectClasses.map((c) => (
-              <option key={c.value} value={c.value}>
-                {c.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <NumberField
-          label="Уверенность (0–1)"
-          value={sample.confidence}
-          {...sampleRanges.confidence}
-          testId="sample-confidence"
-          onChange={(confidence) => onSample({ ...sample, confidence })}
-        />
-        <NumberField
-          label="Доля движения, % (0–100)"
-          value={sample.motionPercent}
-          {...sampleRanges.motionPercent}
-          testId="sample-motion"
-          onChange={(motionPercent) => onSample({ ...sample, motionPercent })}
-        />
-        <NumberField
-          label="Длительность, мс (0–3600000)"
-          value={sample.durationMs}
-          {...sampleRanges.durationMs}
-          testId="sample-duration"
-          onChange={(durationMs) => onSample({ ...sample, durationMs })}
-        />
-      </div>
-      <label className="check">
-        <input
-          type="checkbox"
-          checked={sample.vegetationDetected}
-          onChange={(e) => onSample({ ...sample, vegetationDetected: e.target.checked })}
-        />
-        Обнаружена растительность
-      </label>
-      <div className="toolbar">
-        <button type="button" onClick={onSimulate} disabled={busy} data-testid="simulate-motion">
-          {busy ? 'Проверка…' : 'Проверить'}
-        </button>
-      </div>
-      {error && (
-        <div className="field-error" role="alert" data-testid="simulate-error">
-          {error}
-        </div>
-      )}
-      {decision && (
-        <div className={`decision ${decision.wouldRecord ? 'records' : 'idle'}`} data-testid="decision">
-          <div>
-            <span className={`badge ${decision.wouldRecord ? 'ok' : 'bad'}`}>
-              {decision.wouldRecord ? 'Запись начнётся' : 'Запись не начнётся'}
-            </span>{' '}
-            <code data-testid="decision-reason">{decision.reason}</code>
-          </div>
-          <p data-testid="decision-message">{decision.message}</p>
-          <p className="muted">
-            Зоны с точкой:{' '}
-            {decision.matchedZones.length === 0 ? 'нет' : decision.matchedZones.map(zoneName).join(', ')}
-          </p>
-          <p className="muted">Симуляция: ничего не записывается.</p>
-        </div>
-      )}
-    </div>
   );
 }

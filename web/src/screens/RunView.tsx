@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import type { components } from '../api/schema';
 import { formatDateTime } from '../lib/demoTime';
 import { actionStatuses, actionTypes, dispositions } from '../lib/scenario';
@@ -67,6 +68,39 @@ export default function RunView({ run }: { run: ScenarioRun }) {
         </tbody>
       </table>
       <p className="muted note">Симуляция: ничего не отправлено и никакие устройства не переключены.</p>
+    </div>
+  );
+}
+
+/** The stored runs, newest first, each opening to its details; with a scenario open, only its runs unless asked. */
+export function RunHistory({ runs, scenarioId }: { runs: readonly ScenarioRun[]; scenarioId: string | null }) {
+  const [onlyThisScenario, setOnlyThisScenario] = useState(true);
+  const shown = runs.filter((r) => !onlyThisScenario || scenarioId === null || r.scenarioId === scenarioId);
+  return (
+    <div className="panel" data-testid="run-history">
+      <h2>История проверок</h2>
+      {scenarioId !== null && (
+        <label className="check">
+          <input type="checkbox" checked={onlyThisScenario} onChange={(e) => setOnlyThisScenario(e.target.checked)} />
+          Только этот сценарий
+        </label>
+      )}
+      {shown.length === 0 && <p className="muted">Проверок пока не было.</p>}
+      <ol className="run-history">
+        {shown.map((r) => (
+          <li key={r.id}>
+            <details>
+              <summary>
+                <DispositionBadge disposition={r.disposition} /> {r.scenarioName}{' '}
+                <span className="muted">
+                  в.{r.revision} · {formatDateTime(r.createdAt)}
+                </span>
+              </summary>
+              <RunView run={r} />
+            </details>
+          </li>
+        ))}
+      </ol>
     </div>
   );
 }

@@ -7,8 +7,7 @@ import { ErrorBanner, Progress } from '../app/parts';
 import ScenarioEditor from './ScenarioEditor';
 import type { CameraOption } from './scenarioFields';
 import TestEvents from './TestEvents';
-import RunView, { DispositionBadge, type ScenarioRun } from './RunView';
-import { formatDateTime } from '../lib/demoTime';
+import RunView, { RunHistory, type ScenarioRun } from './RunView';
 import { holdsNaN, kNotANumber } from '../lib/numbers';
 import { blankScenario, fromTemplate, scenarioMessagePlace, type Scenario, type TestEvent } from '../lib/scenario';
 import './scenarios.css';
@@ -48,7 +47,6 @@ export default function Scenarios(_props: ScreenProps) {
   const [events, setEvents] = useState<TestEvent[]>([]);
   const [lastRun, setLastRun] = useState<ScenarioRun | null>(null);
   const [simulateFailure, setSimulateFailure] = useState<Failure | null>(null);
-  const [onlyThisScenario, setOnlyThisScenario] = useState(true);
 
   const load = useCallback(async (): Promise<ScenarioList | null> => {
     setLoading(true);
@@ -195,7 +193,6 @@ export default function Scenarios(_props: ScreenProps) {
     });
 
   const saveError = saveFailure && !saveFailure.conflict ? { place: scenarioMessagePlace(saveFailure.message), message: saveFailure.message } : null;
-  const runs = (list?.runs ?? []).filter((r) => !onlyThisScenario || !stored || r.scenarioId === stored.id);
 
   return (
     <section className="scenarios">
@@ -341,31 +338,7 @@ export default function Scenarios(_props: ScreenProps) {
             </div>
           )}
 
-          <div className="panel" data-testid="run-history">
-            <h2>История проверок</h2>
-            {stored && (
-              <label className="check">
-                <input type="checkbox" checked={onlyThisScenario} onChange={(e) => setOnlyThisScenario(e.target.checked)} />
-                Только этот сценарий
-              </label>
-            )}
-            {runs.length === 0 && <p className="muted">Проверок пока не было.</p>}
-            <ol className="run-history">
-              {runs.map((r) => (
-                <li key={r.id}>
-                  <details>
-                    <summary>
-                      <DispositionBadge disposition={r.disposition} /> {r.scenarioName}{' '}
-                      <span className="muted">
-                        в.{r.revision} · {formatDateTime(r.createdAt)}
-                      </span>
-                    </summary>
-                    <RunView run={r} />
-                  </details>
-                </li>
-              ))}
-            </ol>
-          </div>
+          <RunHistory runs={list?.runs ?? []} scenarioId={stored?.id ?? null} />
         </div>
       </div>
     </section>
