@@ -120,7 +120,24 @@ describe('recording settings and zones', () => {
     await saveScreen(page, 'recording');
   });
 
-  it('reported no page errors on the way', () => {
+  it('asks before leaving unsaved changes for another camera', async () => {
+    const { page } = suite.session;
+    const other = 'site-north-camera-2';
+    page.once('dialog', (dialog) => void dialog.dismiss());
+    await page.getByTestId('camera-picker').selectOption(other);
+    expect(await page.evaluate(() => window.location.hash)).toBe(`#/cameras/${kCamera}/recording`);
+    expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
+
+    page.once('dialog', (dialog) => void dialog.accept());
+    await page.getByTestId('camera-picker').selectOption(other);
+    await expect.poll(() => page.evaluate(() => window.location.hash)).toBe(`#/cameras/${other}/recording`);
+    await expect.poll(() => page.getByTestId('recording-mode').inputValue()).toBe('off');
+    expect(await page.getByTestId('zone-table').count()).toBe(0);
+    expect(await page.getByTestId('decision').count()).toBe(0);
+    expect(await page.getByTestId('unsaved').count()).toBe(0);
+  });
+
+    it('reported no page errors on the way', () => {
     expect(suite.problems).toEqual([]);
   });
 });

@@ -83,6 +83,14 @@ export default function RecordingSettings({ params }: ScreenProps) {
     setLoadError(null);
     setSaved(null);
     setEdited(null);
+    // Nothing drawn, selected or decided for the previous camera carries over.
+    setDraft([]);
+    setSelected(-1);
+    setSelectedVertex(-1);
+    setDecision(null);
+    setSaveError(null);
+    setSimulateError(null);
+    setSavedNote(false);
     apiGet<SettingsAnswer>(settingsPath(cameraId, 'recording-settings'))
       .then((answer) => {
         if (!current) return;
