@@ -1,20 +1,14 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { saveScreen, startConsole, type ConsoleSession } from './launcher';
+import { describe, expect, it } from 'vitest';
+import { saveScreen, useConsole } from './launcher';
 
 describe('attendance', () => {
-  let session: ConsoleSession;
-  beforeAll(async () => {
-    session = await startConsole();
-  });
-  afterAll(async () => {
-    await session?.stop();
-  });
+  const session = useConsole();
 
   it('shows the rows and the summary of the chosen day and site', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/attendance`);
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/attendance`);
     const rows = page.getByTestId('attendance-rows').locator('tbody tr[data-person-id]');
     await rows.first().waitFor();
     expect(await rows.count()).toBe(8);
@@ -29,12 +23,12 @@ describe('attendance', () => {
   });
 
   it('downloads the CSV with its byte-order mark and header', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/attendance?date=2026-10-24`);
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/attendance?date=2026-10-24`);
     await page.getByTestId('attendance-rows').locator('tbody tr[data-person-id]').first().waitFor();
     const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('attendance-csv').click()]);
     expect(download.suggestedFilename()).toBe('lumakor-demo-presence-2026-10-24.csv');
-    const file = join(session.downloadDir, 'attendance.csv');
+    const file = join(session().downloadDir, 'attendance.csv');
     await download.saveAs(file);
     const bytes = readFileSync(file);
     expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);

@@ -1,27 +1,21 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { kSampleCatalog, saveScreen, startConsole, type ConsoleSession } from './launcher';
+import { describe, expect, it } from 'vitest';
+import { kSampleCatalog, saveScreen, useConsole } from './launcher';
 
 describe('reference catalog', () => {
-  let session: ConsoleSession;
-  beforeAll(async () => {
-    session = await startConsole({ catalog: kSampleCatalog });
-  });
-  afterAll(async () => {
-    await session?.stop();
-  });
+  const session = useConsole({ catalog: kSampleCatalog });
 
   it('shows the reference notice and every model', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/catalog`);
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/catalog`);
     await page.getByTestId('catalog-models').waitFor();
     expect(await page.getByTestId('catalog-notice').getAttribute('data-mode')).toBe('reference');
     expect(await page.getByTestId('catalog-matches').textContent()).toBe('14');
   });
 
   it('filters by a brand facet, then by search text, and exports the filter', async () => {
-    const { page } = session;
+    const { page } = session();
     const option = page.getByTestId('catalog-brand').locator('option', { hasText: 'Brightfield' });
     expect(await option.textContent()).toBe('Brightfield — 4');
     await page.getByTestId('catalog-brand').selectOption('Brightfield');
@@ -38,7 +32,7 @@ describe('reference catalog', () => {
     expect(await page.evaluate(() => window.location.hash)).toBe('#/catalog?q=quellwerk+q1');
 
     const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('catalog-csv').click()]);
-    const file = join(session.downloadDir, 'catalog.csv');
+    const file = join(session().downloadDir, 'catalog.csv');
     await download.saveAs(file);
     const lines = readFileSync(file).subarray(3).toString('utf8').trimEnd().split('\n');
     expect(lines).toHaveLength(2);
@@ -46,8 +40,8 @@ describe('reference catalog', () => {
   });
 
   it('shows the server refusal of an invalid filter', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/catalog?codec=${'x'.repeat(41)}`);
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/catalog?codec=${'x'.repeat(41)}`);
     await expect.poll(() => page.getByRole('alert').first().textContent()).toContain('filter is too long');
   });
 });

@@ -1,18 +1,12 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { saveScreen, startConsole, type ConsoleSession } from './launcher';
+import { describe, expect, it } from 'vitest';
+import { saveScreen, useConsole } from './launcher';
 
 describe('dashboard, traffic and audit', () => {
-  let session: ConsoleSession;
-  beforeAll(async () => {
-    session = await startConsole();
-  });
-  afterAll(async () => {
-    await session?.stop();
-  });
+  const session = useConsole();
 
   it('loads the demo day with sites, cameras, the feed and the capabilities', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/`);
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/`);
     await page.getByTestId('event-feed').waitFor();
     expect(await page.getByTestId('fictional-notice').isVisible()).toBe(true);
     expect(await page.getByTestId('camera-table').locator('tbody tr').count()).toBe(12);
@@ -29,7 +23,7 @@ describe('dashboard, traffic and audit', () => {
   });
 
   it('confirms a pending exit and shows the attendance from the answer', async () => {
-    const { page } = session;
+    const { page } = session();
     const pendingBefore = Number(await page.getByTestId('pending-count').textContent());
     const row = page.getByTestId('dashboard-attendance').locator('tr[data-person-id="person-3"]');
     expect(await row.getByTestId('presence-minutes').textContent()).toBe('0 мин');
@@ -45,7 +39,7 @@ describe('dashboard, traffic and audit', () => {
   });
 
   it('narrows the dashboard to one site', async () => {
-    const { page } = session;
+    const { page } = session();
     await page.getByTestId('site-picker').selectOption('site-office');
     await expect.poll(() => page.getByTestId('camera-table').locator('tbody tr').count()).toBe(4);
     expect(await page.getByTestId('event-feed').locator('tbody tr').count()).toBe(1);
@@ -53,8 +47,8 @@ describe('dashboard, traffic and audit', () => {
   });
 
   it('draws the traffic of the demo day', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/traffic`);
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/traffic`);
     await page.getByTestId('traffic-chart').waitFor();
     const totals = (await page.getByTestId('traffic-totals').innerText()).replace(/\s+/g, ' ');
     expect(totals).toContain('Люди 634');
@@ -65,8 +59,8 @@ describe('dashboard, traffic and audit', () => {
   });
 
   it('lists the review first in the audit log', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/audit`);
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/audit`);
     const rows = page.getByTestId('audit-log').locator('tbody tr');
     await rows.first().waitFor();
     expect(await rows.first().getAttribute('data-action')).toBe('event.review');

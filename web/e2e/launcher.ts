@@ -1,11 +1,12 @@
 // Starts what a browser test needs: the real server on a temporary state file,
 // serving the built console from web/dist, and a headless Chromium. Stops both.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 const kRepoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const kServerDir = join(kRepoRoot, 'server');
@@ -16,7 +17,8 @@ const kChromium = process.env.LUMAKOR_CHROMIUM ?? '/usr/bin/chromium';
 export const kBaseUrl = 'http://127.0.0.1:8090';
 /** The fictional reference catalog that ships with the repository. */
 export const kSampleCatalog = join(kRepoRoot, 'data/camera-catalog/reference-sample.json');
-const kStartPatience = 15_000;
+/** How long a start may wait for the port and the server. */
+const kStartPatience = 120_000;
 
 export interface LaunchOptions {
   /** Catalog file for `-catalog`; the server's default otherwise. */
@@ -39,19 +41,59 @@ export interface ConsoleSession {
   stop(): Promise<void>;
 }
 
-async function waitForHealth(server: ChildProcess, log: () => string): Promise<void> {
-  const deadline = Date.now() + kStartPatience;
-  while (Date.now() < deadline) {
-    if (server.exitCode !== null) throw new Error(`server exited with ${server.exitCode}:\n${log()}`);
-    try {
-      const answer = await fetch(`${kBaseUrl}/api/v1/health`);
-      if (answer.ok) return;
-    } catch {
-      // Not listening yet.
-    }
-    await new Promise((done) => setTimeout(done, 100));
+/** The inode of the socket listening on 127.0.0.1:8090, from the kernel's table. */
+function listenerInode(): string | null {
+  let table = '';
+  try {
+    table = readFileSync('/proc/net/tcp', 'utf8');
+  } catch {
+    return null;
   }
-  throw new Error(`server did not answer within ${kStartPatience} ms:\n${log()}`);
+  for (const line of table.split('\n').slice(1)) {
+    const fields = line.trim().split(/\s+/);
+    // local_address 0100007F:1F9A is 127.0.0.1:8090; state 0A is LISTEN.
+    if (fields[1] === '0100007F:1F9A' && fields[3] === '0A') return fields[9];
+  }
+  return null;
+}
+
+/**
+ * Whether the process `pid` holds the listening socket. Other checkouts on
+ * the same machine run their own servers on the same port, so answering on
+ * the port is not enough to know the server is ours.
+ */
+function ownsListener(pid: number): boolean {
+  const inode = listenerInode();
+  if (!inode) return false;
+  try {
+    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        return readlinkSync(`/proc/${pid}/fd/${fd}`) === `socket:[${inode}]`;
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
+}
+
+const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+/** Waits until the server owns the port and answers; false when it exited first. */
+async function waitUntilServing(server: ChildProcess, deadline: number): Promise<boolean> {
+  while (Date.now() < deadline) {
+    if (server.exitCode !== null || server.signalCode !== null) return false;
+    if (ownsListener(server.pid!)) {
+      try {
+        if ((await fetch(`${kBaseUrl}/api/v1/health`)).ok) return true;
+      } catch {
+        // Bound but not answering yet.
+      }
+    }
+    await sleep(100);
+  }
+  throw new Error(`server did not start serving in time`);
 }
 
 function stopServer(server: ChildProcess): Promise<void> {
@@ -76,20 +118,31 @@ export async function startConsole(options: LaunchOptions = {}): Promise<Console
   if (options.catalog) args.push('-catalog', options.catalog);
 
   let log = '';
-  const server = spawn(kBinary, args, { cwd: kServerDir, stdio: ['ignore', 'ignore', 'pipe'] });
-  server.stderr!.on('data', (chunk: Buffer) => (log += chunk.toString('utf8')));
   const serverLog = () => log;
+  let server: ChildProcess | undefined;
   let browser: Browser | undefined;
   try {
-    await new Promise<void>((ready, failed) => {
-      server.once('spawn', ready);
-      server.once('error', failed);
-    });
-    await waitForHealth(server, serverLog);
+    // The port may be held for a while by a test run of another checkout:
+    // start again until ours gets it.
+    const deadline = Date.now() + kStartPatience;
+    for (;;) {
+      log = '';
+      server = spawn(kBinary, args, { cwd: kServerDir, stdio: ['ignore', 'ignore', 'pipe'] });
+      server.stderr!.on('data', (chunk: Buffer) => (log += chunk.toString('utf8')));
+      await new Promise<void>((ready, failed) => {
+        server!.once('spawn', ready);
+        server!.once('error', failed);
+      });
+      if (await waitUntilServing(server, deadline)) break;
+      await new Promise((done) => (server!.exitCode !== null || server!.signalCode !== null ? done(null) : server!.once('exit', done)));
+      if (!/address already in use/i.test(log)) throw new Error(`server exited with ${server.exitCode}:\n${log}`);
+      if (Date.now() > deadline) throw new Error(`port 8090 stayed taken:\n${log}`);
+      await sleep(500);
+    }
     browser = await chromium.launch({
       executablePath: kChromium,
       headless: true,
-      args: ['--no-sandbox', '--disable-background-networking', '--disable-dev-shm-usage', '--no-first-run', '--disable-gpu'],
+      args: ['--no-sandbox', '--disable-background-networking', '--disable-dev-shm-usage', '--no-first-run', '--disable-gpu', '--lang=ru-RU'],
     });
     const context = await browser.newContext({
       acceptDownloads: true,
@@ -100,6 +153,7 @@ export async function startConsole(options: LaunchOptions = {}): Promise<Console
     const page = await context.newPage();
     await page.goto(`${kBaseUrl}/`);
     const opened = browser;
+    const running = server;
     return {
       baseUrl: kBaseUrl,
       dataFile,
@@ -110,22 +164,45 @@ export async function startConsole(options: LaunchOptions = {}): Promise<Console
       serverLog,
       async stop() {
         await opened.close().catch(() => undefined);
-        await stopServer(server);
+        await stopServer(running);
         rmSync(tempDir, { recursive: true, force: true });
       },
     };
   } catch (error) {
     await browser?.close().catch(() => undefined);
-    await stopServer(server);
+    if (server) await stopServer(server);
     rmSync(tempDir, { recursive: true, force: true });
     throw error;
   }
 }
 
+/**
+ * Starts a console before the tests of the enclosing `describe` and stops it
+ * after them; the returned function gives the running session.
+ */
+export function useConsole(options: LaunchOptions = {}): () => ConsoleSession {
+  let session: ConsoleSession | undefined;
+  beforeAll(async () => {
+    session = await startConsole(options);
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+  return () => {
+    if (!session) throw new Error('the console did not start');
+    return session;
+  };
+}
+
 const kScreensDir = join(kRepoRoot, 'docs/screens');
 
-/** Saves a full-page screenshot of the page as docs/screens/<name>.png. */
+/**
+ * Saves a full-page screenshot of the page as docs/screens/<name>.png when
+ * LUMAKOR_SAVE_SCREENS is set (`npm run screens`), so that an ordinary test
+ * run leaves the committed pictures alone.
+ */
 export async function saveScreen(page: Page, name: string): Promise<void> {
+  if (!process.env.LUMAKOR_SAVE_SCREENS) return;
   mkdirSync(kScreensDir, { recursive: true });
   // The header is sticky: from the top it stays where it belongs in a full-page picture.
   await page.evaluate(() => window.scrollTo(0, 0));

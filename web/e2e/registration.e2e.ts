@@ -1,18 +1,12 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { saveScreen, startConsole, type ConsoleSession } from './launcher';
+import { describe, expect, it } from 'vitest';
+import { saveScreen, useConsole } from './launcher';
 
 describe('registration of people and cameras', () => {
-  let session: ConsoleSession;
-  beforeAll(async () => {
-    session = await startConsole();
-  });
-  afterAll(async () => {
-    await session?.stop();
-  });
+  const session = useConsole();
 
   it('shows the server refusal of a one-letter name next to the name field', async () => {
-    const { page } = session;
-    await page.goto(`${session.baseUrl}/#/registration`);
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/registration`);
     const form = page.getByTestId('person-form');
     await form.getByLabel('ФИО').fill('Я');
     await form.getByLabel('Отдел').fill('Охрана');
@@ -25,7 +19,7 @@ describe('registration of people and cameras', () => {
   });
 
   it('registers a valid person and lists them', async () => {
-    const { page } = session;
+    const { page } = session();
     const form = page.getByTestId('person-form');
     await form.getByLabel('ФИО').fill('  Ярослава Демонстрационная  ');
     await form.getByRole('button', { name: 'Зарегистрировать' }).click();
@@ -35,7 +29,7 @@ describe('registration of people and cameras', () => {
   });
 
   it('registers a camera with the server filling in the resolution', async () => {
-    const { page } = session;
+    const { page } = session();
     const form = page.getByTestId('camera-form');
     await form.getByLabel('Название').fill('Камера у склада');
     await form.getByLabel('Объект').selectOption('site-logistics');

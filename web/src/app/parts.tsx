@@ -68,3 +68,14 @@ export function SitePicker({
 export function siteName(sites: readonly Site[] | null | undefined, siteId: string): string {
   return sites?.find((site) => site.id === siteId)?.name ?? siteId;
 }
+
+/** The one row of a table that has nothing to list. */
+export function EmptyRow({ columns, children }: { columns: number; children: ReactNode }) {
+  return (
+    <tr>
+      <td colSpan={columns} className="muted">
+        {children}
+      </td>
+    </tr>
+  );
+}

@@ -1,7 +1,7 @@
-import { useState } from 'react';
 import type { ScreenProps } from '../app/routes';
-import { apiDownload, apiGet, messageOf } from '../api/client';
+import { apiGet } from '../api/client';
 import type { Attendance as AttendanceReport, Bootstrap } from '../api/types';
+import { useDownload } from '../api/useDownload';
 import { useLoad } from '../api/useLoad';
 import { ErrorBanner, Progress, SitePicker } from '../app/parts';
 import { kDemoDay } from '../lib/demoTime';
@@ -13,21 +13,13 @@ export default function Attendance({ query }: ScreenProps) {
   const siteId = query.get('siteId') ?? '';
   const sites = useLoad(() => apiGet<Bootstrap>('/bootstrap'), 'sites');
   const report = useLoad(() => apiGet<AttendanceReport>('/attendance', { date, siteId }), `${date}|${siteId}`);
-  const [download, setDownload] = useState<{ running: boolean; error: string | null }>({ running: false, error: null });
+  const download = useDownload();
 
   const show = (change: { date?: string; siteId?: string }) => {
     window.location.hash = formatHash('/attendance', { date, siteId, ...change });
   };
 
-  async function downloadCsv() {
-    setDownload({ running: true, error: null });
-    try {
-      await apiDownload('/attendance/export', { date, siteId }, `lumakor-demo-presence-${date}.csv`);
-      setDownload({ running: false, error: null });
-    } catch (error) {
-      setDownload({ running: false, error: messageOf(error) });
-    }
-  }
+  const downloadCsv = () => download.start('/attendance/export', { date, siteId }, `lumakor-demo-presence-${date}.csv`);
 
   return (
     <section>

@@ -1,6 +1,6 @@
 // The attendance rows and summary, shared by the dashboard and the attendance screen.
 import type { Attendance, AttendanceRow } from '../api/types';
-import { StatusBadge } from '../app/parts';
+import { EmptyRow, StatusBadge } from '../app/parts';
 import { formatMinutes, formatTime } from '../lib/demoTime';
 import { attendanceStatusLabel } from '../lib/labels';
 
@@ -56,13 +56,7 @@ export function AttendanceTable({ rows }: { rows: readonly AttendanceRow[] }) {
             </td>
           </tr>
         ))}
-        {rows.length === 0 && (
-          <tr>
-            <td colSpan={7} className="muted">
-              Нет строк для выбранного дня и объекта.
-            </td>
-          </tr>
-        )}
+        {rows.length === 0 && <EmptyRow columns={7}>Нет строк для выбранного дня и объекта.</EmptyRow>}
       </tbody>
     </table>
   );

@@ -2,7 +2,7 @@ import type { ScreenProps } from '../app/routes';
 import { apiGet } from '../api/client';
 import type { AuditList } from '../api/types';
 import { useLoad } from '../api/useLoad';
-import { ErrorBanner, Progress } from '../app/parts';
+import { EmptyRow, ErrorBanner, Progress } from '../app/parts';
 import { formatDateTime } from '../lib/demoTime';
 import { auditActionLabel } from '../lib/labels';
 import './audit.css';
@@ -68,13 +68,7 @@ export default function Audit(_props: ScreenProps) {
                 <td className="muted">{entry.actor}</td>
               </tr>
             ))}
-            {entries.length === 0 && (
-              <tr>
-                <td colSpan={6} className="muted">
-                  Журнал пуст.
-                </td>
-              </tr>
-            )}
+            {entries.length === 0 && <EmptyRow columns={6}>Журнал пуст.</EmptyRow>}
           </tbody>
         </table>
       )}

@@ -1,9 +1,10 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import type { ScreenProps } from '../app/routes';
-import { apiDownload, apiGet, messageOf } from '../api/client';
+import { apiGet } from '../api/client';
 import type { CameraReference, CatalogAnswer, FacetEntry } from '../api/types';
+import { useDownload } from '../api/useDownload';
 import { useLoad } from '../api/useLoad';
-import { ErrorBanner, Progress } from '../app/parts';
+import { EmptyRow, ErrorBanner, Progress } from '../app/parts';
 import {
   catalogQuery,
   changeFilter,
@@ -103,7 +104,7 @@ export default function Catalog({ query }: ScreenProps) {
   const key = JSON.stringify(filter);
   const catalog = useLoad(() => apiGet<CatalogAnswer>('/device-catalog', catalogQuery(filter)), key);
   const [search, setSearch] = useState(filter.q);
-  const [download, setDownload] = useState<{ running: boolean; error: string | null }>({ running: false, error: null });
+  const download = useDownload();
 
   // Keep the search box in step with the hash (back and forward buttons).
   useEffect(() => setSearch(filter.q), [filter.q]);
@@ -117,15 +118,7 @@ export default function Catalog({ query }: ScreenProps) {
     show({ q: search });
   }
 
-  async function exportCsv() {
-    setDownload({ running: true, error: null });
-    try {
-      await apiDownload('/device-catalog/export', exportQuery(filter), 'lumakor-reference-catalog.csv');
-      setDownload({ running: false, error: null });
-    } catch (error) {
-      setDownload({ running: false, error: messageOf(error) });
-    }
-  }
+  const exportCsv = () => download.start('/device-catalog/export', exportQuery(filter), 'lumakor-reference-catalog.csv');
 
   const data = catalog.data;
   const page = data ? pageInfo(data.totalMatches, data.offset, data.limit, data.models.length) : null;
@@ -202,13 +195,7 @@ export default function Catalog({ query }: ScreenProps) {
               {data.models.map((model) => (
                 <ModelRow key={model.id} model={model} />
               ))}
-              {data.models.length === 0 && (
-                <tr>
-                  <td colSpan={8} className="muted">
-                    Нет моделей для выбранного фильтра.
-                  </td>
-                </tr>
-              )}
+              {data.models.length === 0 && <EmptyRow columns={8}>Нет моделей для выбранного фильтра.</EmptyRow>}
             </tbody>
           </table>
           <div className="toolbar pager">

@@ -3,7 +3,7 @@ import type { ScreenProps } from '../app/routes';
 import { apiGet, apiPost, messageOf } from '../api/client';
 import type { Attendance, Bootstrap, Event, ReviewAnswer } from '../api/types';
 import { useLoad } from '../api/useLoad';
-import { ErrorBanner, Progress, SitePicker, StatusBadge, siteName } from '../app/parts';
+import { EmptyRow, ErrorBanner, Progress, SitePicker, StatusBadge, siteName } from '../app/parts';
 import { formatHash } from '../lib/hashRoute';
 import { formatDateTime, formatTime } from '../lib/demoTime';
 import { pendingCount, replaceEvent, sortFeed } from '../lib/eventFeed';
@@ -163,13 +163,7 @@ export default function Dashboard({ query }: ScreenProps) {
                   </td>
                 </tr>
               ))}
-              {feed.length === 0 && (
-                <tr>
-                  <td colSpan={7} className="muted">
-                    Событий нет.
-                  </td>
-                </tr>
-              )}
+              {feed.length === 0 && <EmptyRow columns={7}>Событий нет.</EmptyRow>}
             </tbody>
           </table>
 

@@ -75,46 +75,48 @@ function refusalOf(error: unknown, values: Record<string, string>, limits: Recor
 const emptyPerson: Required<PersonRequest> = { name: '', role: '', department: '' };
 const emptyCamera: Required<CameraRequest> = { name: '', siteId: '', zone: '', resolution: '' };
 
+/** One registration form's submission: saving, the refusal to show, or the record created. */
+function useRegistration<T>(path: string, limits: Record<string, TextLimit>) {
+  const [state, setState] = useState<{ saving: boolean; refusal: Refusal | null; created: T | null }>({
+    saving: false,
+    refusal: null,
+    created: null,
+  });
+  /** Sends the form; true when the server stored the record. */
+  async function submit(values: Record<string, string>): Promise<boolean> {
+    setState({ saving: true, refusal: null, created: null });
+    try {
+      const created = await apiPost<T>(path, values);
+      setState({ saving: false, refusal: null, created });
+      return true;
+    } catch (error) {
+      setState({ saving: false, refusal: refusalOf(error, values, limits), created: null });
+      return false;
+    }
+  }
+  return { ...state, submit };
+}
+
 export default function Registration(_props: ScreenProps) {
   const view = useLoad(() => apiGet<Bootstrap>('/bootstrap'), 'registration');
   const [person, setPerson] = useState(emptyPerson);
   const [camera, setCamera] = useState(emptyCamera);
-  const [personState, setPersonState] = useState<{ saving: boolean; refusal: Refusal | null; created: Person | null }>({
-    saving: false,
-    refusal: null,
-    created: null,
-  });
-  const [cameraState, setCameraState] = useState<{ saving: boolean; refusal: Refusal | null; created: Camera | null }>({
-    saving: false,
-    refusal: null,
-    created: null,
-  });
+  const personState = useRegistration<Person>('/people', kPersonLimits);
+  const cameraState = useRegistration<Camera>('/cameras', kCameraLimits);
   const sites = view.data?.sites ?? [];
 
   async function submitPerson(e: FormEvent) {
     e.preventDefault();
-    setPersonState({ saving: true, refusal: null, created: null });
-    try {
-      const created = await apiPost<Person>('/people', person);
-      setPersonState({ saving: false, refusal: null, created });
-      setPerson(emptyPerson);
-      view.reload();
-    } catch (error) {
-      setPersonState({ saving: false, refusal: refusalOf(error, person, kPersonLimits), created: null });
-    }
+    if (!(await personState.submit(person))) return;
+    setPerson(emptyPerson);
+    view.reload();
   }
 
   async function submitCamera(e: FormEvent) {
     e.preventDefault();
-    setCameraState({ saving: true, refusal: null, created: null });
-    try {
-      const created = await apiPost<Camera>('/cameras', camera);
-      setCameraState({ saving: false, refusal: null, created });
-      setCamera({ ...emptyCamera, siteId: camera.siteId });
-      view.reload();
-    } catch (error) {
-      setCameraState({ saving: false, refusal: refusalOf(error, camera, kCameraLimits), created: null });
-    }
+    if (!(await cameraState.submit(camera))) return;
+    setCamera({ ...emptyCamera, siteId: camera.siteId });
+    view.reload();
   }
 
   const siteError = cameraState.refusal?.field === 'siteId' ? cameraState.refusal.message : null;
