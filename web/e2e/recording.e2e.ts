@@ -1,7 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { saveScreen, type ConsoleSession } from './launcher';
-import { consoleSuite } from './suite';
+import { saveScreen, useConsole, type ConsoleSession } from './launcher';
+import { watchProblems } from './problems';
 
 const kCamera = 'site-north-camera-1';
 
@@ -26,18 +26,20 @@ async function auditActions(session: ConsoleSession): Promise<{ action: string; 
 }
 
 describe('recording settings and zones', () => {
-  const suite = consoleSuite();
+  const session = useConsole();
+  const problems: string[] = [];
+  beforeAll(() => watchProblems(session().page, problems));
 
   it('picks a camera from the picker', async () => {
-    const { page } = suite.session;
-    await page.goto(`${suite.session.baseUrl}/#/recording`);
+    const { page } = session();
+    await page.goto(`${session().baseUrl}/#/recording`);
     await page.getByTestId('camera-picker').selectOption(kCamera);
     await expect.poll(() => page.evaluate(() => window.location.hash)).toBe(`#/cameras/${kCamera}/recording`);
     await expect.poll(() => page.getByTestId('recording-mode').inputValue()).toBe('off');
   });
 
   it('saves a drawn zone and the save is audited', async () => {
-    const { page } = suite.session;
+    const { page } = session();
     await page.getByTestId('recording-mode').selectOption('motion');
     await drawZone(page, 'include', [
       [0.1, 0.45],
@@ -50,16 +52,16 @@ describe('recording settings and zones', () => {
     await expect.poll(() => page.getByTestId('saved-note').isVisible()).toBe(true);
     expect(await page.getByTestId('unsaved').count()).toBe(0);
 
-    const entries = await auditActions(suite.session);
+    const entries = await auditActions(session());
     expect(entries.at(-1)).toMatchObject({ action: 'camera.recording_settings', targetId: kCamera });
-    const stored = await (await fetch(`${suite.session.baseUrl}/api/v1/cameras/${kCamera}/recording-settings`)).json();
+    const stored = await (await fetch(`${session().baseUrl}/api/v1/cameras/${kCamera}/recording-settings`)).json();
     expect(stored.settings.mode).toBe('motion');
     expect(stored.settings.zones).toHaveLength(1);
     expect(stored.settings.zones[0].points[0]).toEqual({ x: expect.closeTo(0.1, 2), y: expect.closeTo(0.45, 2) });
   });
 
   it('drags a vertex, adds one on an edge, and undoes the edits', async () => {
-    const { page } = suite.session;
+    const { page } = session();
     const box = (await page.getByTestId('zone-picture').boundingBox())!;
     const at = (x: number, y: number) => [box.x + box.width * x, box.y + box.height * y] as const;
     const vertices = () => page.getByTestId('zone-table').locator('tbody tr').first().locator('td.number').textContent();
@@ -85,8 +87,8 @@ describe('recording settings and zones', () => {
   });
 
   it('shows the refusal of a self-crossing zone and stores nothing', async () => {
-    const { page } = suite.session;
-    const before = (await auditActions(suite.session)).length;
+    const { page } = session();
+    const before = (await auditActions(session())).length;
     await drawZone(page, 'exclude', [
       [0.65, 0.1],
       [0.9, 0.4],
@@ -96,7 +98,7 @@ describe('recording settings and zones', () => {
     await page.getByTestId('save-settings').click();
     await expect.poll(() => page.getByTestId('save-error-zones').textContent()).toBe('Границы зоны не должны пересекаться');
     expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
-    expect(await auditActions(suite.session)).toHaveLength(before);
+    expect(await auditActions(session())).toHaveLength(before);
     await saveScreen(page, 'recording-refused');
     // Take the crossing zone away again: the last row of the zone list.
     await page.getByTestId('zone-table').locator('tbody tr').last().getByRole('button', { name: 'Удалить' }).click();
@@ -104,7 +106,7 @@ describe('recording settings and zones', () => {
   });
 
   it('simulates a point inside an exclude zone', async () => {
-    const { page } = suite.session;
+    const { page } = session();
     await drawZone(page, 'exclude', [
       [0.2, 0.55],
       [0.4, 0.55],
@@ -121,7 +123,7 @@ describe('recording settings and zones', () => {
   });
 
   it('asks before leaving unsaved changes for another camera', async () => {
-    const { page } = suite.session;
+    const { page } = session();
     const other = 'site-north-camera-2';
     page.once('dialog', (dialog) => void dialog.dismiss());
     await page.getByTestId('camera-picker').selectOption(other);
@@ -138,6 +140,6 @@ describe('recording settings and zones', () => {
   });
 
     it('reported no page errors on the way', () => {
-    expect(suite.problems).toEqual([]);
+    expect(problems).toEqual([]);
   });
 });

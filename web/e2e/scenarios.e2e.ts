@@ -1,16 +1,18 @@
-import { describe, expect, it } from 'vitest';
-import { saveScreen } from './launcher';
-import { consoleSuite } from './suite';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { saveScreen, useConsole } from './launcher';
+import { watchProblems } from './problems';
 import { kNotANumber } from '../src/lib/numbers';
 
 describe('scenario workbench', () => {
-  const suite = consoleSuite();
+  const session = useConsole();
+  const problems: string[] = [];
+  beforeAll(() => watchProblems(session().page, problems));
 
-  const lastDisposition = () => suite.session.page.getByTestId('last-run').getByTestId('run-disposition').textContent();
+  const lastDisposition = () => session().page.getByTestId('last-run').getByTestId('run-disposition').textContent();
 
   it('creates a scenario from the fire template', async () => {
-    const { page } = suite.session;
-    await page.goto(`${suite.session.baseUrl}/#/scenarios`);
+    const { page } = session();
+    await page.goto(`${session().baseUrl}/#/scenarios`);
     await page.getByTestId('template-fire').click();
     expect(await page.getByTestId('scenario-name').inputValue()).toBe('Дым или огонь');
     await page.getByTestId('save-scenario').click();
@@ -19,7 +21,7 @@ describe('scenario workbench', () => {
   });
 
   it('shows the server refusal next to the field it concerns', async () => {
-    const { page } = suite.session;
+    const { page } = session();
     await page.getByTestId('scenario-name').fill('Д');
     await page.getByTestId('save-scenario').click();
     await expect
@@ -31,19 +33,19 @@ describe('scenario workbench', () => {
   });
 
   it('keeps a field that holds no number from reaching the server', async () => {
-    const { page } = suite.session;
+    const { page } = session();
     await page.getByTestId('scenario-cooldown').fill('');
     expect(await page.getByTestId('scenario-cooldown').getAttribute('aria-invalid')).toBe('true');
     await page.getByTestId('save-scenario').click();
     await expect.poll(() => page.getByTestId('save-error').textContent()).toBe(kNotANumber);
     await page.getByTestId('scenario-cooldown').fill('60');
     expect(await page.getByTestId('save-error').count()).toBe(0);
-    const list = await (await fetch(`${suite.session.baseUrl}/api/v1/scenarios`)).json();
+    const list = await (await fetch(`${session().baseUrl}/api/v1/scenarios`)).json();
     expect(list.scenarios[0]).toMatchObject({ revision: 1, cooldownSeconds: 60 });
   });
 
   it('plans on a matching event, then holds the repeat back', async () => {
-    const { page } = suite.session;
+    const { page } = session();
     await page.getByTestId('add-event').click();
     await page.getByTestId('simulate-scenario').click();
     await expect.poll(lastDisposition).toBe('planned');
@@ -59,10 +61,10 @@ describe('scenario workbench', () => {
   });
 
   it('offers a reload when the scenario changed elsewhere', async () => {
-    const { page } = suite.session;
-    const list = await (await fetch(`${suite.session.baseUrl}/api/v1/scenarios`)).json();
+    const { page } = session();
+    const list = await (await fetch(`${session().baseUrl}/api/v1/scenarios`)).json();
     const elsewhere = { ...list.scenarios[0], description: 'Изменено в другой вкладке' };
-    const answer = await fetch(`${suite.session.baseUrl}/api/v1/scenarios`, {
+    const answer = await fetch(`${session().baseUrl}/api/v1/scenarios`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify(elsewhere),
@@ -78,7 +80,7 @@ describe('scenario workbench', () => {
   });
 
   it('archives and restores the scenario', async () => {
-    const { page } = suite.session;
+    const { page } = session();
     await page.getByTestId('archive-scenario').click();
     await expect.poll(() => page.getByTestId('scenario-notice').textContent()).toBe('Сценарий «Дым или огонь» перенесён в архив.');
     expect(await page.getByTestId('active-scenarios').textContent()).toContain('Сценариев пока нет.');
@@ -96,7 +98,7 @@ describe('scenario workbench', () => {
   });
 
   it('runs a sequence from the touch template to a plan awaiting review', async () => {
-    const { page } = suite.session;
+    const { page } = session();
     await page.getByTestId('template-touch').click();
     expect(await page.getByTestId('scenario-mode').inputValue()).toBe('sequence');
     expect(await page.getByTestId('scenario-event-types').locator('li').allTextContents()).toEqual([
@@ -114,6 +116,6 @@ describe('scenario workbench', () => {
   });
 
   it('reported no page errors on the way', () => {
-    expect(suite.problems).toEqual([]);
+    expect(problems).toEqual([]);
   });
 });
