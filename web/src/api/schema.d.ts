@@ -523,22 +523,46 @@ export interface components {
             zone?: string;
             resolution?: string;
         };
+        /** @description A point of the camera picture in units of its width and height, so that 0 to 1 covers the picture. */
         MotionPoint: {
             x: number;
             y: number;
         };
+        /**
+         * @description A polygon on the camera picture, closing from the last vertex back to
+         *     the first. It must be simple: no two vertices equal, no two
+         *     non-adjacent edges crossing or touching, and an area of at least
+         *     0.0001 of the picture (either orientation).
+         */
         MotionZone: {
+            /** @description Unique among the zones of one settings record; no control characters */
             id: string;
+            /** @description 1 to 80 characters once trimmed, no control characters; stored untrimmed */
             name: string;
             /** @enum {string} */
             kind: "include" | "exclude" | "vegetation";
             points: components["schemas"]["MotionPoint"][] | null;
         };
+        /**
+         * @description A camera's motion-recording settings; ranges are inclusive. Settings
+         *     outside them are refused with `invalid_recording_settings` and the
+         *     message of the first failing test, in this order: version or mode
+         *     ("Версия настроек или режим записи не поддерживается"), the numbers
+         *     ("Параметры движения или длительность выходят за допустимый диапазон"),
+         *     more than 8 zones ("Допускается не более 8 зон"), then each zone in
+         *     turn: id, name or kind ("Неверные имя, идентификатор или тип зоны"),
+         *     vertex count ("Зона «name»: требуется от 3 до 16 вершин"), and vertex
+         *     by vertex a coordinate outside 0–1 ("Координаты зон должны быть в
+         *     диапазоне 0–1"), a repeated vertex ("Совпадающие вершины зоны
+         *     недопустимы"), crossing edges ("Границы зоны не должны пересекаться"),
+         *     and last the area ("Площадь зоны слишком мала").
+         */
         RecordingSettings: {
             version: number;
             /** @enum {string} */
             mode: "off" | "continuous" | "motion";
             sensitivity: number;
+            /** @description Share of the picture in motion, in percent, below which motion does not record */
             minMotionPercent: number;
             confirmationMs: number;
             preRollSeconds: number;
@@ -546,6 +570,7 @@ export interface components {
             vegetationSuppression: boolean;
             objectsOverride: boolean;
             objectConfidence: number;
+            /** @description Left out or null reads as no zones; stored and answered as [] */
             zones: components["schemas"]["MotionZone"][] | null;
         };
         SettingsAnswer: {
@@ -575,22 +600,28 @@ export interface components {
             wouldRecord: boolean;
             /** @constant */
             recording: false;
-            reason: string;
+            /** @enum {string} */
+            reason: "disabled" | "continuous" | "excluded" | "outside_detection_zone" | "confirmation_pending" | "object_override" | "below_threshold" | "vegetation_suppressed" | "motion_confirmed";
+            /** @description The Russian sentence that belongs to the reason */
             message: string;
+            /** @description Ids of the zones that hold the point, in zone order; always empty in the modes off and continuous */
             matchedZones: string[];
         };
         ScenarioTrigger: {
             /** @enum {string} */
             mode: "any" | "sequence";
-            eventTypes: string[] | null;
+            /** @description In sequence mode at least two, in their order of occurrence, repeats allowed; in any mode no repeats */
+            eventTypes: ("smoke" | "fire" | "fight_candidate" | "license_plate" | "person_running" | "person_dancing" | "person_near_object" | "person_touching_object" | "object_moved" | "object_removed" | "suspected_theft")[] | null;
+            /** @description In sequence mode the longest span from the first to the last event */
             withinSeconds: number;
         };
         ScenarioSchedule: {
             enabled: boolean;
+            /** @description Weekdays on which a window starts, 0 Sunday to 6 Saturday; at least one when the schedule is enabled */
             days: number[] | null;
-            /** @description HH:mm */
+            /** @description HH:mm on the 24-hour clock */
             start: string;
-            /** @description HH:mm */
+            /** @description HH:mm; earlier than start runs past midnight, equal to start means the whole day */
             end: string;
             /** @description IANA time zone name */
             timezone: string;
@@ -598,42 +629,69 @@ export interface components {
         ScenarioConditions: {
             minConfidence: number;
             minDurationSeconds: number;
+            /**
+             * @description Stored normalised (white space and hyphens removed, upper case,
+             *     1 to 20 characters, first occurrences kept); only with the
+             *     license_plate event type; null reads as []
+             */
             plateNumbers: string[] | null;
             schedule: components["schemas"]["ScenarioSchedule"];
         };
+        /**
+         * @description One planned action toward a fixed logical recipient: alarm →
+         *     control-room, push → ops-mobile, telegram → security-telegram,
+         *     whatsapp → security-whatsapp, siren → siren-01, device_on and
+         *     device_off → relay-01. Ids and types are unique within a scenario, and
+         *     device_on and device_off never come together.
+         */
         ScenarioAction: {
             id: string;
-            type: string;
-            target: string;
+            /** @enum {string} */
+            type: "alarm" | "push" | "telegram" | "whatsapp" | "siren" | "device_on" | "device_off";
+            /** @enum {string} */
+            target: "control-room" | "ops-mobile" | "security-telegram" | "security-whatsapp" | "siren-01" | "relay-01";
         };
         Scenario: {
             /** @description Empty in a request that creates a scenario */
             id: string;
             /** @description 0 in a create request; the stored revision otherwise */
             revision: number;
+            /** @description 2 to 100 characters once trimmed, no control characters */
             name: string;
+            /** @description Up to 600 characters once trimmed */
             description: string;
             enabled: boolean;
+            /** @description An existing camera of any site */
             cameraId: string;
+            /** @description Up to 80 characters once trimmed; empty means any zone */
             zone: string;
+            /** @description Up to 80 characters once trimmed; empty means any object, required in sequence mode */
             objectId: string;
             trigger: components["schemas"]["ScenarioTrigger"];
             conditions: components["schemas"]["ScenarioConditions"];
             actions: components["schemas"]["ScenarioAction"][] | null;
+            /** @description Seconds of event time a new match must come after the last planned one */
             cooldownSeconds: number;
             requireReview: boolean;
         };
         ScenarioEvent: {
+            /** @description Unique within one simulation request */
             id: string;
-            type: string;
+            /** @enum {string} */
+            type: "smoke" | "fire" | "fight_candidate" | "license_plate" | "person_running" | "person_dancing" | "person_near_object" | "person_touching_object" | "object_moved" | "object_removed" | "suspected_theft";
+            /** @description An existing camera of any site */
             cameraId: string;
             zone: string;
             objectId: string;
             trackId: string;
-            /** Format: date-time */
+            /**
+             * Format: date-time
+             * @description RFC 3339 with a zone designator, optional fraction of a second, year 2000 to 2100
+             */
             occurredAt: string;
             confidence: number;
             durationSeconds: number;
+            /** @description Left out when empty */
             plate?: string;
         };
         ScenarioPlannedAction: {
@@ -676,6 +734,7 @@ export interface components {
             templates: components["schemas"]["Scenario"][];
         };
         ScenarioSimulationRequest: {
+            /** @description The stored revision of the scenario */
             revision?: number;
             events?: components["schemas"]["ScenarioEvent"][] | null;
         };

@@ -40,7 +40,8 @@ export default function App() {
           {kFictionalDataNotice}
         </p>
         <nav className="app-nav">
-          {routes.map((route) => (
+          {/* A route with a placeholder (a camera's page) is opened from its screen, not from here. */}
+          {routes.filter((route) => !route.path.includes(':')).map((route) => (
             <a
               key={route.path}
               href={`#${route.path}`}

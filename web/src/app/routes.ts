@@ -6,6 +6,8 @@ import Attendance from '../screens/Attendance';
 import Registration from '../screens/Registration';
 import Catalog from '../screens/Catalog';
 import Audit from '../screens/Audit';
+import RecordingSettings from '../screens/RecordingSettings';
+import Scenarios from '../screens/Scenarios';
 
 /** What a screen receives from the router. */
 export interface ScreenProps {
@@ -29,4 +31,7 @@ export const routes: ScreenRoute[] = [
   { path: '/registration', title: 'Люди и камеры', component: Registration },
   { path: '/catalog', title: 'Справочник камер', component: Catalog },
   { path: '/audit', title: 'Журнал аудита', component: Audit },
+  { path: '/recording', title: 'Запись и зоны', component: RecordingSettings },
+  { path: '/scenarios', title: 'Сценарии', component: Scenarios },
+  { path: '/cameras/:id/recording', title: 'Запись и зоны', component: RecordingSettings },
 ];
