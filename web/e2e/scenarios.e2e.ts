@@ -76,7 +76,8 @@ describe('scenario workbench', () => {
     await expect.poll(() => page.getByTestId('save-error').textContent()).toContain('Сценарий уже изменён.');
     await page.getByTestId('reload-after-conflict').click();
     await expect.poll(() => page.getByTestId('scenario-notice').textContent()).toBe('Загружена сохранённая версия 2.');
-    expect(await page.getByTestId('scenario-cooldown').inputValue()).toBe('60');
+    // The field shows its own text and takes the reloaded value a render later.
+    await expect.poll(() => page.getByTestId('scenario-cooldown').inputValue()).toBe('60');
   });
 
   it('archives and restores the scenario', async () => {
