@@ -187,6 +187,7 @@ void addRows(const State& state, const DemoDay& day, std::string_view siteID,
              const std::unordered_set<std::string_view>& members, const PersonTimelines& timelines,
              Attendance& report) {
   auto& rows = report.rows;
+  rows.reserve(siteID.empty() ? state.people.size() : members.size());
   for (const Person& person : state.people) {
     if (!siteID.empty() && !members.contains(person.id)) continue;
     std::span<const TimedEvent> events = timelines.eventsOf(person.id);

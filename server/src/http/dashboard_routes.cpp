@@ -1,6 +1,7 @@
 // The dashboard view and the operator commands: review an event, register a
 // person, register a camera.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -155,7 +156,13 @@ http::Response application::bootstrap(const http::Request& request) const {
   answer.sites = snapshot->sites;
   answer.timezone = kDemoZoneName;
   answer.traffic = trafficFor(view, http::kDemoDay);
-  return http::respond(200, answer);
+  // The answer is about as long as the previous one; on a large state it
+  // runs to megabytes, and growing it step by step copies it several times.
+  // The size is only a capacity hint: a wrong one costs nothing but memory.
+  static std::atomic<std::size_t> previousSize{0};
+  http::Response response = http::respond(200, answer, previousSize.load(std::memory_order_relaxed) + 1024);
+  previousSize.store(response.body.size(), std::memory_order_relaxed);
+  return response;
 }
 
 http::Response application::review(const http::Request& request) const {

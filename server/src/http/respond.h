@@ -4,6 +4,7 @@
 // writes the error envelope, decode reads a request body strictly, and
 // requestedDate reads the `date` query parameter of the report routes.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,11 +21,14 @@ inline constexpr std::string_view kJsonContentType = "application/json; charset=
 inline constexpr std::string_view kDemoDay = "2026-10-24";
 
 // respond answers `status` with `value` as compact JSON and one newline.
+// `expectedSize`, when the caller knows about how long the answer will be,
+// lets a large body be written into one allocation instead of growing.
 template <class T>
-Response respond(int status, const T& value) {
+Response respond(int status, const T& value, std::size_t expectedSize = 0) {
   Response response;
   response.status = status;
   response.headers.set("Content-Type", kJsonContentType);
+  response.body.reserve(expectedSize);
   json::appendJson(response.body, value);
   response.body += '\n';
   return response;
