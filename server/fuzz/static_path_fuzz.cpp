@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,10 +139,16 @@ LUMAKOR_FUZZ_TARGET(static_path) {
     case 416: break;
     default: fuzz::check(false, "an answer a GET of a file never gets");
   }
-  // A path that names a file of the tree exactly serves that file.
+  // A path that names a file of the tree exactly serves that file, or the
+  // asked part of it.
   if (name.empty()) name = "index.html";
   auto known = tree.files.find(name);
-  if (known != tree.files.end() && range.empty()) {
-    fuzz::check(answer.status == 200 && body == known->second, "a file of the tree was not served");
+  if (known == tree.files.end()) return;
+  if (range.empty()) fuzz::check(answer.status == 200 && body == known->second, "a file of the tree was not served");
+  unsigned long long first = 0, last = 0, size = 0;
+  std::string contentRange(answer.headers.get("Content-Range"));
+  if (answer.status == 206 && std::sscanf(contentRange.c_str(), "bytes %llu-%llu/%llu", &first, &last, &size) == 3) {
+    fuzz::check(size == known->second.size() && first <= last && last < size, "a range outside the file");
+    fuzz::check(body == known->second.substr(first, last - first + 1), "a range does not hold the file's bytes");
   }
 }
