@@ -26,13 +26,18 @@ FUZZ_TARGETS := $(notdir $(wildcard server/fuzz/corpus/*))
 FUZZ_WORK := server/fuzz/work
 
 # ARGS passes options to the server: make run ARGS="-data /tmp/state.json"
-.PHONY: run test test-sanitize build build-sanitize deps lint clean bench fuzz
+.PHONY: run test test-crash test-sanitize build build-sanitize deps lint clean bench fuzz
 
 run: build
 	cd server && exec ./build/lumakor-demo $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# test-crash kills the service 200 times while a client changes the state and
+# checks after every kill that each answered change is in the state file.
+test-crash: build
+	LUMAKOR_CRASH_KILLS=200 $(BUILD)/lumakor-e2e-tests --gtest_filter='CrashSafety.*'
 
 test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -19,6 +19,7 @@ namespace {
 
 using testing::readFile;
 using testing::TempDir;
+using testing::temporaryFiles;
 using testing::writeFile;
 
 constexpr std::string_view kInvalid = "invalid repository, refusing to overwrite: ";
@@ -42,16 +43,6 @@ mode_t permissions(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
-}
-
-// temporaryFiles lists the names in `dir` left by an unfinished write.
-std::vector<std::string> temporaryFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename();
-    if (name.starts_with(".state-")) names.push_back(name);
-  }
-  return names;
 }
 
 // FileSizeLimit makes writes past `bytes` fail (EFBIG) while it lives: a full

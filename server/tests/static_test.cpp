@@ -32,7 +32,7 @@ constexpr std::int64_t kModified = 1792816320;
 constexpr const char* kModifiedHttp = "Sat, 24 Oct 2026 04:32:00 GMT";
 
 // A web directory below a fresh temporary directory, with a file outside it
-// that a symbolic link points at.
+// that symbolic links point at.
 class StaticFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,6 +49,9 @@ class StaticFiles : public ::testing::Test {
     write(base_ / "secret.txt", "outside");
     fs::create_symlink(base_ / "secret.txt", web_ / "link-out");
     fs::create_symlink("digits.txt", web_ / "link-in");
+    fs::create_symlink("../digits.txt", web_ / "sub" / "link-up");
+    fs::create_symlink("../secret.txt", web_ / "link-up-out");
+    fs::create_symlink(base_, web_ / "dir-out");
     ::mkfifo((web_ / "pipe.txt").c_str(), 0600);
     for (const auto& entry : fs::recursive_directory_iterator(web_)) setModified(entry.path());
   }
@@ -86,6 +89,7 @@ TEST_F(StaticFiles, ServesRegularFilesBelowTheDirectoryOnly) {
       {"/sub/index.html", 200, "text/html; charset=utf-8", "<p>sub</p>"},
       {"/app.JS", 200, "text/javascript; charset=utf-8", "console.log(1)"},
       {"/link-in", 200, "text/plain; charset=utf-8", kDigits},
+      {"/sub/link-up", 200, "text/plain; charset=utf-8", kDigits},
       {"/%64igits.txt", 200, "text/plain; charset=utf-8", kDigits},
       {"/sub", 404, "text/plain; charset=utf-8", kNotFound},
       {"/sub/", 404, "text/plain; charset=utf-8", kNotFound},
@@ -119,6 +123,41 @@ TEST_F(StaticFiles, ServesRegularFilesBelowTheDirectoryOnly) {
       EXPECT_EQ(response.headers.get("Accept-Ranges"), "bytes") << c.target;
       EXPECT_EQ(response.headers.get("Content-Length"), std::to_string(body.size())) << c.target;
     }
+  }
+}
+
+// Every way of naming a file outside the web directory ends in the plain
+// not-found answer, also after the redirect that resolves dot segments.
+TEST_F(StaticFiles, NothingOutsideTheDirectoryIsServed) {
+  const std::string outside = (base_ / "secret.txt").string();
+  const std::string targets[] = {
+      "/../secret.txt",
+      "/sub/../../secret.txt",
+      "/sub/%2e%2e/%2e%2e/secret.txt",
+      "/%2e%2e%2fsecret.txt",
+      "/..%2Fsecret.txt",
+      "/sub%2F%2e%2e%2F%2e%2e%2Fsecret.txt",
+      "/%252e%252e/secret.txt",
+      "/..%5Csecret.txt",
+      "/..\\secret.txt",
+      "/%2e%2e%5c%2e%2e%5csecret.txt",
+      "/%2e%2e%00/secret.txt",
+      "/%2F" + outside.substr(1),
+      "//" + outside.substr(1),
+      "/%2F%2F" + outside.substr(1),
+      "/link-up-out",
+      "/dir-out/secret.txt",
+      "/dir-out/web/index.html",
+  };
+  for (const std::string& target : targets) {
+    http::Response response = get(target);
+    if (response.status == 301) {
+      std::string location(response.headers.get("Location"));
+      EXPECT_TRUE(location.starts_with('/') && location.find("..") == std::string::npos) << target << " → " << location;
+      response = get(location);
+    }
+    EXPECT_EQ(response.status, 404) << target;
+    EXPECT_EQ(http::materialize(response), kNotFound) << target;
   }
 }
 

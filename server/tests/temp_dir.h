@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace lumakor::testing {
 
@@ -55,6 +56,17 @@ inline std::string readFile(const std::string& path) {
 inline void writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// temporaryFiles lists the names in `dir` that an unfinished write of the
+// state file left behind (".state-*.tmp").
+inline std::vector<std::string> temporaryFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename();
+    if (name.starts_with(".state-") && name.ends_with(".tmp")) names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace lumakor::testing

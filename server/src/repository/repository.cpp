@@ -57,16 +57,14 @@ Result<State> parseState(std::string_view text) {
   return state;
 }
 
-Result<std::unique_ptr<Repository>> Repository::open(std::string path) {
-  std::unique_ptr<Repository> repo(new Repository(std::move(path)));
+Result<std::unique_ptr<Repository>> Repository::open(std::string path, const FileSystem& fs) {
+  std::unique_ptr<Repository> repo(new Repository(std::move(path), fs));
   Result<StateFileContent> content = readStateFile(repo->path_);
   if (!content.ok()) return content.error();
 
   if (content.value().missing) {
     State seeded = seedState();
-    if (Status saved = persist(repo->path_, seeded, repo->fileText_, repo->fileReuse_); !saved.ok()) {
-      return saved.error();
-    }
+    if (Status saved = repo->persist(seeded); !saved.ok()) return saved.error();
     repo->install(std::move(seeded));
     return repo;
   }
@@ -91,7 +89,7 @@ Status Repository::update(const Change& change) {
   std::lock_guard lock(updateMu_);
   State working = cloneState(*current_);
   if (Status changed = change(working); !changed.ok()) return changed;
-  if (Status saved = persist(path_, working, fileText_, fileReuse_); !saved.ok()) return saved;
+  if (Status saved = persist(working); !saved.ok()) return saved;
   install(std::move(working));
   return {};
 }
@@ -113,16 +111,14 @@ void Repository::install(State state) {
   // The previous state is released here, outside the lock, if no reader holds it.
 }
 
-Status Repository::persist(const std::string& path, const State& state) {
-  std::string buffer;
-  json::TextReuse reuse;
-  return persist(path, state, buffer, reuse);
+Status Repository::persist(const std::string& path, const State& state, const FileSystem& fs) {
+  return replaceFile(path, json::toIndentedJson(state), fs);
 }
 
-Status Repository::persist(const std::string& path, const State& state, std::string& buffer, json::TextReuse& reuse) {
-  buffer.clear();  // keeps its capacity: one allocation serves every rewrite
-  json::appendIndentedJson(buffer, state, reuse);
-  return replaceFile(path, buffer);
+Status Repository::persist(const State& state) {
+  fileText_.clear();  // keeps its capacity: one allocation serves every rewrite
+  json::appendIndentedJson(fileText_, state, fileReuse_);
+  return replaceFile(path_, fileText_, fileSystem_);
 }
 
 std::string Repository::newID(std::string_view prefix) {

@@ -10,6 +10,7 @@
 
 #include "json/writer.h"
 #include "model/state.h"
+#include "repository/file_system.h"
 #include "support/error.h"
 
 namespace lumakor {
@@ -26,8 +27,9 @@ namespace lumakor {
 class Repository {
  public:
   // openRepository opens the state file at `path`, or seeds and writes a new
-  // one when none exists.
-  static Result<std::unique_ptr<Repository>> open(std::string path);
+  // one when none exists. Every write of the file makes its system calls
+  // through `fs`, which must outlive the repository.
+  static Result<std::unique_ptr<Repository>> open(std::string path, const FileSystem& fs = systemFileSystem());
 
   // snapshot returns the current state as callers may read it: every camera
   // without stored recording settings shows the defaults. The value is shared
@@ -54,7 +56,7 @@ class Repository {
   // persist writes `state` to `path` atomically; used by open and update.
   // Readers of the file see the old or the new content, never a mixture; a
   // failed write leaves the old file and no temporary file behind.
-  static Status persist(const std::string& path, const State& state);
+  static Status persist(const std::string& path, const State& state, const FileSystem& fs = systemFileSystem());
 
   [[nodiscard]] const std::string& path() const { return path_; }
 
@@ -75,17 +77,19 @@ class Repository {
   Result<Scenario> restoreScenario(const std::string& id, std::int64_t revision);
 
  private:
-  explicit Repository(std::string path) : path_(std::move(path)) {}
+  Repository(std::string path, const FileSystem& fs) : path_(std::move(path)), fileSystem_(fs) {}
 
   // install makes `state` current and prepares the view that snapshots share,
   // with the event digest that the reports read.
   void install(State state);
 
-  // persist serialises into `buffer`, which keeps its capacity between
-  // calls, taking the unchanged text of long lists from `reuse`.
-  static Status persist(const std::string& path, const State& state, std::string& buffer, json::TextReuse& reuse);
+  // persist writes `state` to this repository's file, serialising into
+  // fileText_, which keeps its capacity between calls, and taking the
+  // unchanged text of long lists from fileReuse_.
+  Status persist(const State& state);
 
   std::string path_;
+  const FileSystem& fileSystem_;
   // Serialises changes: held by update across copy, change and the whole
   // file write, so changes apply one after another. Writers of current_ hold
   // it, so update may read current_ under this lock alone.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "repository/file_system.h"
 #include "support/random.h"
 
 namespace lumakor {
@@ -35,26 +36,26 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool isDirectory(const std::string& path) {
+bool isDirectory(const FileSystem& fs, const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return fs.status(path.c_str(), info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // makeDirectories creates `dir` and its missing parents, owner-only.
 // Directories that already exist keep their permissions.
-Status makeDirectories(const std::string& dir) {
-  if (isDirectory(dir)) return {};
+Status makeDirectories(const FileSystem& fs, const std::string& dir) {
+  if (isDirectory(fs, dir)) return {};
   for (std::size_t end = 0; end != std::string::npos;) {
     end = dir.find('/', end + 1);
     std::string prefix = dir.substr(0, end);
     if (prefix.empty() || prefix.back() == '/') continue;
-    if (::mkdir(prefix.c_str(), kDirectoryMode) == 0) continue;
+    if (fs.makeDirectory(prefix.c_str(), kDirectoryMode) == 0) continue;
     int error = errno;
     // mkdir reports EEXIST (or, without search rights above, EACCES) for a
     // directory that is already there; only a real directory will do, and
     // anything else in its place is "Not a directory".
     struct stat info {};
-    bool found = ::stat(prefix.c_str(), &info) == 0;
+    bool found = fs.status(prefix.c_str(), info) == 0;
     if (found && S_ISDIR(info.st_mode)) continue;
     return fileError("mkdir", prefix, found ? ENOTDIR : error);
   }
@@ -65,11 +66,11 @@ Status makeDirectories(const std::string& dir) {
 // when it goes out of scope, unless it was renamed into place first.
 class TemporaryFile {
  public:
-  TemporaryFile() = default;
+  explicit TemporaryFile(const FileSystem& fs) : fs_(fs) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) fs_.close(fd_);
     if (!name_.empty()) ::unlink(name_.c_str());  // errors are of no use here
   }
 
@@ -81,7 +82,7 @@ class TemporaryFile {
       std::uint32_t number = 0;
       fillSecureRandom(&number, sizeof number);
       std::string name = base + ".state-" + std::to_string(number) + ".tmp";
-      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+      int fd = fs_.createExclusive(name.c_str(), kFileMode);
       if (fd >= 0) {
         fd_ = fd;
         name_ = std::move(name);
@@ -94,13 +95,13 @@ class TemporaryFile {
 
   // restrict sets owner-only permissions whatever the process umask.
   Status restrict() {
-    if (::fchmod(fd_, kFileMode) != 0) return fileError("chmod", name_, errno);
+    if (fs_.setPermissions(fd_, kFileMode) != 0) return fileError("chmod", name_, errno);
     return {};
   }
 
   Status writeAll(std::string_view text) {
     while (!text.empty()) {
-      ssize_t written = ::write(fd_, text.data(), text.size());
+      ssize_t written = fs_.write(fd_, text.data(), text.size());
       if (written < 0) {
         if (errno == EINTR) continue;
         return fileError("write", name_, errno);
@@ -112,7 +113,7 @@ class TemporaryFile {
   }
 
   Status sync() {
-    while (::fsync(fd_) != 0) {
+    while (fs_.sync(fd_) != 0) {
       if (errno != EINTR) return fileError("sync", name_, errno);
     }
     return {};
@@ -122,32 +123,21 @@ class TemporaryFile {
     int fd = fd_;
     fd_ = -1;
     // Not retried on EINTR: on Linux the descriptor is released either way.
-    if (::close(fd) != 0) return fileError("close", name_, errno);
+    if (fs_.close(fd) != 0) return fileError("close", name_, errno);
     return {};
   }
 
   Status renameTo(const std::string& path) {
-    if (::rename(name_.c_str(), path.c_str()) != 0) return fileError("rename", name_ + " " + path, errno);
+    if (fs_.rename(name_.c_str(), path.c_str()) != 0) return fileError("rename", name_ + " " + path, errno);
     name_.clear();  // the name no longer exists; nothing to remove
     return {};
   }
 
  private:
+  const FileSystem& fs_;
   int fd_ = -1;
   std::string name_;
 };
-
-// syncDirectory flushes the directory entry of a rename to disk, so that a
-// change already answered as saved survives a power loss. It is best effort:
-// the rename has happened and the file is complete, so a failure here cannot
-// be undone and is not reported as a failed write.
-void syncDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  while (::fsync(fd) != 0 && errno == EINTR) {
-  }
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -176,18 +166,22 @@ Result<StateFileContent> readStateFile(const std::string& path) {
   return content;
 }
 
-Status replaceFile(const std::string& path, std::string_view text) {
+Status replaceFile(const std::string& path, std::string_view text, const FileSystem& fs) {
   const std::string dir = directoryOf(path);
-  if (Status made = makeDirectories(dir); !made.ok()) return made;
+  if (Status made = makeDirectories(fs, dir); !made.ok()) return made;
 
-  TemporaryFile file;
+  TemporaryFile file(fs);
   if (Status created = file.create(dir); !created.ok()) return created;
   if (Status restricted = file.restrict(); !restricted.ok()) return restricted;
   if (Status written = file.writeAll(text); !written.ok()) return written;
   if (Status synced = file.sync(); !synced.ok()) return synced;
   if (Status closed = file.close(); !closed.ok()) return closed;
   if (Status renamed = file.renameTo(path); !renamed.ok()) return renamed;
-  syncDirectory(dir);
+  // Best effort: the rename has happened and the new file is complete, so a
+  // failure here cannot be undone. Reporting it as a failed write would leave
+  // memory behind a file that already holds the change, and a client that
+  // retries would apply it twice.
+  fs.syncDirectory(dir.c_str());
   return {};
 }
 

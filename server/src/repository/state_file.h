@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "repository/file_system.h"
 #include "support/error.h"
 
 namespace lumakor {
@@ -25,7 +26,8 @@ Result<StateFileContent> readStateFile(const std::string& path);
 // content, never a mixture: the directory (and missing parents) is created
 // owner-only, the text goes to an owner-only temporary file beside `path`
 // that is flushed to disk and renamed over it. On any failure the old file
-// stays as it was and the temporary file is removed.
-Status replaceFile(const std::string& path, std::string_view text);
+// stays as it was and the temporary file is removed. `fs` makes the system
+// calls.
+Status replaceFile(const std::string& path, std::string_view text, const FileSystem& fs);
 
 }  // namespace lumakor
