@@ -1,7 +1,7 @@
 // The catalog loader on arbitrary text, by the entry point for a text in
 // memory that shares every step with the file loader but the reading. A
-// refusal must say why; an accepted catalog must hold only records that meet
-// the provenance rules, once each, in the catalog's order.
+// refusal must say why in one line of the log; an accepted catalog must hold
+// only records that meet the provenance rules, once each, in the catalog's order.
 
 #include <algorithm>
 #include <set>
@@ -46,7 +46,12 @@ void checkModel(const CameraReference& model) {
 LUMAKOR_FUZZ_TARGET(catalog_loader) {
   auto loaded = readCameraCatalog(input);
   if (!loaded.ok()) {
-    fuzz::check(!loaded.error().message().empty(), "refused without a message");
+    // The reason goes to the log as one line, whatever the file holds.
+    const std::string& message = loaded.error().message();
+    fuzz::check(!message.empty(), "refused without a message");
+    bool oneLine =
+        std::none_of(message.begin(), message.end(), [](char c) { return c >= 0 && (c < ' ' || c == 0x7F); });
+    fuzz::check(oneLine, "the refusal holds control characters");
     return;
   }
   const CameraCatalog& catalog = *loaded.value();
