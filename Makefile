@@ -15,9 +15,18 @@ LINT_PACKAGES := clang-format clang-tidy
 # What the benchmarks need besides the build: the load generator, nginx as the
 # yardstick of the HTTP load, simdjson as the yardstick of the catalog load.
 BENCH_PACKAGES := wrk nginx curl libsimdjson-dev
+# What `make fuzz` needs besides the build: clang and its libFuzzer runtime.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_BUILD := server/build-fuzz
+# Each target runs this long on its seeds: make fuzz FUZZ_SECONDS=600
+FUZZ_SECONDS ?= 60
+# The seeds are kept in the repository; what the fuzzers add to them and
+# what they find go to server/fuzz/work, which git ignores.
+FUZZ_TARGETS := $(notdir $(wildcard server/fuzz/corpus/*))
+FUZZ_WORK := server/fuzz/work
 
 # ARGS passes options to the server: make run ARGS="-data /tmp/state.json"
-.PHONY: run test test-crash test-sanitize build build-sanitize deps lint clean bench web
+.PHONY: run test test-crash test-sanitize build build-sanitize deps lint clean bench web fuzz
 
 run: build
 	cd server && exec ./build/lumakor-demo $(ARGS)
@@ -58,13 +67,33 @@ web:
 	@if ! command -v npm >/dev/null; then $(call install_missing,nodejs npm); fi
 	web/tools/build-if-stale.sh
 
+# fuzz builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS
+# on its seeds and kept regressions; it fails when any target finds a crash
+# or a broken check (the input is saved in server/fuzz/work/findings).
+fuzz: deps
+	@$(call install_missing,$(FUZZ_PACKAGES))
+	cmake -S server -B $(FUZZ_BUILD) -DLUMAKOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@status=0; \
+	for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_WORK)/corpus/$$t $(FUZZ_WORK)/findings; \
+		inputs="server/fuzz/corpus/$$t"; \
+		[ -d server/fuzz/regressions/$$t ] && inputs="$$inputs server/fuzz/regressions/$$t"; \
+		echo "fuzz-$$t: $(FUZZ_SECONDS) s"; \
+		$(FUZZ_BUILD)/fuzz/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -max_len=17000 -timeout=10 -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_WORK)/findings/$$t- $(FUZZ_WORK)/corpus/$$t $$inputs 2>$(FUZZ_WORK)/$$t.log \
+			|| { status=1; tail -n 40 $(FUZZ_WORK)/$$t.log; }; \
+		grep -E '^stat::number_of_executed_units|^Done' $(FUZZ_WORK)/$$t.log; \
+	done; \
+	exit $$status
+
 # deps installs the packages that are not installed yet, and nothing else.
 deps:
 	@$(call install_missing,$(PACKAGES))
 
 lint: build
 	@$(call install_missing,$(LINT_PACKAGES))
-	find server/src server/tests server/bench -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
+	find server/src server/tests server/bench server/fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 	find server/src -name '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
 
 clean:

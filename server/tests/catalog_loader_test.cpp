@@ -162,6 +162,8 @@ TEST(CatalogLoader, RefusesBrokenCatalogsWithTheFirstFailure) {
   for (const auto& c : cases) {
     auto catalog = files.load(c.text);
     EXPECT_EQ(catalog.ok() ? "" : catalog.error().message(), c.error) << c.text;
+    auto inMemory = readCameraCatalog(c.text);
+    EXPECT_EQ(inMemory.ok() ? "" : inMemory.error().message(), c.error) << "in memory: " << c.text;
   }
 }
 

@@ -166,6 +166,10 @@ struct CameraCatalog {
 // of one.
 Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string& path);
 
+// readCameraCatalog is loadCameraCatalog for a catalog text already in
+// memory, with the same rules and outcomes.
+Result<std::shared_ptr<const CameraCatalog>> readCameraCatalog(std::string_view text);
+
 // validManufacturerURL is true for an https address of a product page on one
 // of the allowlisted manufacturer sites, without user, query or fragment.
 bool validManufacturerURL(std::string_view value);

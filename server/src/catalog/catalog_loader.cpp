@@ -82,11 +82,45 @@ constexpr std::size_t kReadBlockBytes = 256 * 1024;
 // model; the model list is given room for the file's size over this at once.
 constexpr std::size_t kFileBytesPerModel = 512;
 
+// CatalogText binds the catalog's text into `catalog` as it arrives in
+// pieces. The whole text is given even after the value failed or ended, so
+// that the outcome is that of the whole text: the reader's error first, then
+// trailing data.
+class CatalogText {
+ public:
+  // `expectedBytes` is the size of the whole text, from which the model list
+  // is given its room at once.
+  CatalogText(CameraCatalog& catalog, std::size_t expectedBytes)
+      : reader_(catalog, optionsFor(catalog, expectedBytes)) {}
+
+  void write(std::string_view piece) {
+    std::size_t taken = reader_.write(piece);
+    if (!trailingData_ && !json::onlyWhitespace(piece.substr(taken))) trailingData_ = true;
+  }
+
+  Status finish() {
+    json::ReadResult read = reader_.finish();
+    if (!read.ok()) return Error::other(read.message);
+    if (trailingData_) return Error::invalidInput(std::string(kTrailingData));
+    return {};
+  }
+
+ private:
+  static json::ReadOptions optionsFor(CameraCatalog& catalog, std::size_t expectedBytes) {
+    json::ReadOptions options{json::UnknownMembers::ignore};
+    options.largeList = &catalog.models;
+    options.largeListElements = expectedBytes / kFileBytesPerModel;
+    return options;
+  }
+
+  json::ValueReader reader_;
+  bool trailingData_ = false;
+};
+
 // readCatalogFile binds the file into `catalog`, refusing one over the size
 // limit before reading it. At most one byte more than the limit is read, in
-// case the file grew after its size was taken. The whole file is read even
-// after the value failed or ended, so that the outcome is that of the whole
-// text: a read error first, then the reader's error, then trailing data.
+// case the file grew after its size was taken; a read error comes before
+// anything the text itself is refused for.
 Status readCatalogFile(const std::string& path, CameraCatalog& catalog) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return platformError("open", path);
@@ -94,14 +128,10 @@ Status readCatalogFile(const std::string& path, CameraCatalog& catalog) {
   if (::fstat(file.get(), &info) != 0) return platformError("stat", path);
   if (info.st_size > kMaxCatalogBytes) return Error::other(std::string(kTooLarge));
 
-  json::ReadOptions options{json::UnknownMembers::ignore};
-  options.largeList = &catalog.models;
-  options.largeListElements = static_cast<std::size_t>(info.st_size) / kFileBytesPerModel;
-  json::ValueReader reader(catalog, options);
+  CatalogText text(catalog, static_cast<std::size_t>(info.st_size));
   auto block = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
   const std::size_t cap = static_cast<std::size_t>(kMaxCatalogBytes) + 1;
   std::size_t used = 0;
-  bool trailingData = false;
   while (used < cap) {
     ssize_t n = ::read(file.get(), block.get(), std::min(kReadBlockBytes, cap - used));
     if (n < 0) {
@@ -110,14 +140,9 @@ Status readCatalogFile(const std::string& path, CameraCatalog& catalog) {
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
-    std::string_view piece(block.get(), static_cast<std::size_t>(n));
-    std::size_t taken = reader.write(piece);
-    if (!trailingData && !json::onlyWhitespace(piece.substr(taken))) trailingData = true;
+    text.write(std::string_view(block.get(), static_cast<std::size_t>(n)));
   }
-  json::ReadResult read = reader.finish();
-  if (!read.ok()) return Error::other(read.message);
-  if (trailingData) return Error::invalidInput(std::string(kTrailingData));
-  return {};
+  return text.finish();
 }
 
 // checkOmittedMarker accepts only the exact marker of a catalog shipped
@@ -314,13 +339,9 @@ void sortModels(List<CameraReference>& models) {
   }
 }
 
-}  // namespace
-
-bool CameraCatalog::intentionallyOmitted() const { return distribution && distribution->kind == kOmittedKind; }
-
-Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string& path) {
-  auto catalog = std::make_shared<CameraCatalog>();
-  if (auto read = readCatalogFile(path, *catalog); !read.ok()) return read.error();
+// checkAndSort applies the catalog rules to a catalog just read, sorts its
+// models and counts its facets.
+Result<std::shared_ptr<const CameraCatalog>> checkAndSort(std::shared_ptr<CameraCatalog> catalog) {
   if (catalog->schemaVersion != kSchemaVersion) return Error::invalidInput(std::string(kBadSchema));
 
   if (catalog->intentionallyOmitted()) {
@@ -340,6 +361,25 @@ Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string
   sortModels(catalog->models);
   catalog->facets = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog->models));
   return std::shared_ptr<const CameraCatalog>(std::move(catalog));
+}
+
+}  // namespace
+
+bool CameraCatalog::intentionallyOmitted() const { return distribution && distribution->kind == kOmittedKind; }
+
+Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string& path) {
+  auto catalog = std::make_shared<CameraCatalog>();
+  if (auto read = readCatalogFile(path, *catalog); !read.ok()) return read.error();
+  return checkAndSort(std::move(catalog));
+}
+
+Result<std::shared_ptr<const CameraCatalog>> readCameraCatalog(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(kMaxCatalogBytes)) return Error::other(std::string(kTooLarge));
+  auto catalog = std::make_shared<CameraCatalog>();
+  CatalogText binding(*catalog, text.size());
+  binding.write(text);
+  if (auto read = binding.finish(); !read.ok()) return read.error();
+  return checkAndSort(std::move(catalog));
 }
 
 }  // namespace lumakor

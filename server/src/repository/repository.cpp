@@ -22,22 +22,6 @@ constexpr std::string_view kSupportedMode = "demo";
 constexpr std::string_view kActor = "local-demo-operator";
 constexpr std::size_t kIdBytes = 12;
 
-// parseState reads the state file's text. Members unknown to State are
-// ignored, so they disappear at the next write; anything but white space after
-// the one value is refused.
-Result<State> parseState(std::string_view text) {
-  State state;
-  json::ReadResult read = json::readFirstValue(text, state, {json::UnknownMembers::ignore});
-  if (!read.ok()) return Error::other(read.message).wrap(kInvalidRepository);
-  if (!json::onlyWhitespace(text.substr(read.consumed))) {
-    return Error::other(std::string(kTrailingData)).wrap(kInvalidRepository);
-  }
-  if (state.version != kSupportedVersion || state.mode != kSupportedMode) {
-    return Error::other(std::string(kUnsupported));
-  }
-  return state;
-}
-
 // withDefaultSettings returns what snapshots show of `current`: every camera
 // without stored recording settings gets its own default record. Only the
 // camera list is copied; the other lists stay shared. When the cameras are
@@ -59,6 +43,19 @@ State withDefaultSettings(const State& current, const State* previous, const Sta
 }
 
 }  // namespace
+
+Result<State> parseState(std::string_view text) {
+  State state;
+  json::ReadResult read = json::readFirstValue(text, state, {json::UnknownMembers::ignore});
+  if (!read.ok()) return Error::other(read.message).wrap(kInvalidRepository);
+  if (!json::onlyWhitespace(text.substr(read.consumed))) {
+    return Error::other(std::string(kTrailingData)).wrap(kInvalidRepository);
+  }
+  if (state.version != kSupportedVersion || state.mode != kSupportedMode) {
+    return Error::other(std::string(kUnsupported));
+  }
+  return state;
+}
 
 Result<std::unique_ptr<Repository>> Repository::open(std::string path, const FileSystem& fs) {
   std::unique_ptr<Repository> repo(new Repository(std::move(path), fs));

@@ -103,6 +103,11 @@ class Repository {
   std::shared_ptr<const State> view_;     // current_ with default recording settings filled in
 };
 
+// parseState reads the text of a state file, as open does. Members unknown
+// to State are ignored, so they disappear at the next write; anything but
+// white space after the one value is refused.
+Result<State> parseState(std::string_view text);
+
 // openRepository is Repository::open under its usual name.
 inline Result<std::unique_ptr<Repository>> openRepository(std::string path) { return Repository::open(std::move(path)); }
 
