@@ -84,13 +84,15 @@ TEST(AttendanceRoutes, WriteOneCsvLinePerRow) {
 
 TEST(AttendanceRoutes, GuardCsvFieldsAgainstFormulas) {
   DemoApp demo;
-  ASSERT_TRUE(demo.repo->update([](State& state) {
-                  state.people = {{"p-1", "=HYPERLINK(1)", "", "Склад"},
-                                  {"p-2", "Олег Ким", "", " -5"},
-                                  {"p-3", "+7, друг", "", "Склад"},
-                                  {"p-4", " Анна", "", "@home"}};
-                  return Status();
-                }).ok());
+  ASSERT_TRUE(demo.repo
+                  ->update([](State& state) {
+                    state.people = {{"p-1", "=HYPERLINK(1)", "", "Склад"},
+                                    {"p-2", "Олег Ким", "", " -5"},
+                                    {"p-3", "+7, друг", "", "Склад"},
+                                    {"p-4", " Анна", "", "@home"}};
+                    return Status();
+                  })
+                  .ok());
   EXPECT_EQ(http::materialize(demo.app->exportAttendance(get("/api/v1/attendance/export?date=2026-10-25"))),
             std::string(kCsvHeader) +
                 "demo,2026-10-25,p-1,'=HYPERLINK(1),Склад,,,0,absent,false,\n"

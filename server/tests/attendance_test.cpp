@@ -1,8 +1,9 @@
+#include "domain/attendance.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "domain/attendance.h"
 #include "json/writer.h"
 
 namespace lumakor {
@@ -58,6 +59,7 @@ TEST(Attendance, ScansOnePersonsPasses) {
     bool open;
     std::vector<std::string> issues;
   };
+  // clang-format off
   const Case cases[] = {
       {"no passes", {}, "2026-10-24", "absent", "", "", 0, false, {}},
       {"one interval",
@@ -131,20 +133,21 @@ TEST(Attendance, ScansOnePersonsPasses) {
        {pass("a", "face_match", "08:00:00"), pass("a", "entry", "09:00:00")},
        "2026-10-24", "absent", "", "", 0, false, {}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Attendance report = attendanceFor(withEvents(c.events), c.date);
     ASSERT_EQ(report.rows.size(), 1u) << c.name;
-    AttendanceRow expected{"p1", "Иван Петров", "Склад", c.firstEntry, c.lastExit, c.minutes, c.status, c.open,
-                           List<std::string>(c.issues)};
+    AttendanceRow expected{"p1",         "Иван Петров", "Склад",
+                           c.firstEntry, c.lastExit,    c.minutes,
+                           c.status,     c.open,        List<std::string>(c.issues)};
     EXPECT_EQ(json::toJson(report.rows[0]), json::toJson(expected)) << c.name;
   }
 }
 
 TEST(Attendance, ReportsForOneSiteOnlyWhatConcernsIt) {
-  State state = withEvents({pass("a", "entry", "09:00:00", "confirmed", "site-b"),
-                            pass("b", "exit", "10:00:00", "confirmed", "site-b"),
-                            pass("c", "exit", "11:00:00", "pending", "site-b"),
-                            pass("f", "face_match", "2026-10-20T08:00:00+10:00")});
+  State state = withEvents(
+      {pass("a", "entry", "09:00:00", "confirmed", "site-b"), pass("b", "exit", "10:00:00", "confirmed", "site-b"),
+       pass("c", "exit", "11:00:00", "pending", "site-b"), pass("f", "face_match", "2026-10-20T08:00:00+10:00")});
   state.people.push_back({"p2", "Анна Смирнова", "", "Офис"});
 
   // p1 belongs to site-a only through a face match of another day.
@@ -176,7 +179,8 @@ TEST(Attendance, ExitAtAnotherSiteConcernsBothSites) {
 }
 
 TEST(Attendance, SummarisesRows) {
-  State state = withEvents({pass("a", "entry", "08:00:00"), pass("b", "exit", "09:00:30"), pass("c", "entry", "10:00:00")});
+  State state =
+      withEvents({pass("a", "entry", "08:00:00"), pass("b", "exit", "09:00:30"), pass("c", "entry", "10:00:00")});
   Event other = pass("d", "entry", "08:00:00");
   other.personId = "p2";
   Event otherOut = pass("e", "exit", "08:30:00");

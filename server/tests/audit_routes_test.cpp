@@ -18,7 +18,8 @@ TEST(AuditRoute, ListsEveryEntryOldestFirstThenTheMode) {
   ASSERT_TRUE(repo.update([&](State& state) {
                     state.audit.push_back(review);
                     return Status();
-                  }).ok());
+                  })
+                  .ok());
 
   const application app(repo, "", nullptr);
   http::Request request;

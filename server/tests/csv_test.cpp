@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "csv/csv.h"
+
+#include <gtest/gtest.h>
 
 namespace lumakor {
 namespace {

@@ -75,8 +75,8 @@ TEST(Bootstrap, ScopesCamerasEventsAndTrafficToTheRequestedSite) {
       {"/api/v1/bootstrap?siteId=", 12, allAccess, 634, 8},
       {"/api/v1/bootstrap?siteId=site-office", 4, {"event-face-1"}, 212, 1},
       {"/api/v1/bootstrap?siteId=site-logistics", 4, {}, 211, 0},
-      {"/api/v1/bootstrap?siteId=site-north", 4, std::vector<std::string>(allAccess.begin(), allAccess.end() - 1),
-       211, 7},
+      {"/api/v1/bootstrap?siteId=site-north", 4, std::vector<std::string>(allAccess.begin(), allAccess.end() - 1), 211,
+       7},
   };
   for (const auto& c : cases) {
     http::Response response = demo.app->bootstrap(get(c.target));
@@ -228,9 +228,7 @@ struct PersonFields {
   }
 };
 
-http::Request personRequest(const PersonFields& fields) {
-  return postJson("/api/v1/people", json::toJson(fields));
-}
+http::Request personRequest(const PersonFields& fields) { return postJson("/api/v1/people", json::toJson(fields)); }
 
 const std::regex kNewPersonID("person-[0-9a-f]{24}");
 
@@ -293,9 +291,7 @@ struct CameraFields {
   }
 };
 
-http::Request cameraRequest(const CameraFields& fields) {
-  return postJson("/api/v1/cameras", json::toJson(fields));
-}
+http::Request cameraRequest(const CameraFields& fields) { return postJson("/api/v1/cameras", json::toJson(fields)); }
 
 TEST(CreateCamera, StoresTrimmedValidTextsAtAnExistingSite) {
   DemoApp demo;
@@ -355,23 +351,23 @@ TEST(CreateCamera, StoresTrimmedValidTextsAtAnExistingSite) {
 
 TEST(OperatorCommands, RefuseNewRecordsAtTheDemoLimits) {
   DemoApp demo;
-  ASSERT_TRUE(demo.repo->update([](State& state) {
-                  while (state.people.size() < 5000) state.people.push_back({std::to_string(state.people.size())});
-                  while (state.cameras.size() < 2000) state.cameras.push_back({std::to_string(state.cameras.size())});
-                  return Status();
-                }).ok());
+  ASSERT_TRUE(demo.repo
+                  ->update([](State& state) {
+                    while (state.people.size() < 5000) state.people.push_back({std::to_string(state.people.size())});
+                    while (state.cameras.size() < 2000) state.cameras.push_back({std::to_string(state.cameras.size())});
+                    return Status();
+                  })
+                  .ok());
   std::size_t audit = demo.state()->audit.size();
 
   http::Response person = demo.app->createPerson(personRequest({"Анна Смирнова", "", "Склад"}));
   EXPECT_EQ(person.status, 500);
-  EXPECT_EQ(person.body,
-            "{\"error\":{\"code\":\"persistence_failed\",\"message\":\"Could not save the person\"}}\n");
+  EXPECT_EQ(person.body, "{\"error\":{\"code\":\"persistence_failed\",\"message\":\"Could not save the person\"}}\n");
   // The limit comes before the site check.
   for (const char* site : {"site-north", "site-nowhere"}) {
     http::Response camera = demo.app->createCamera(cameraRequest({"Ворота", site, "Периметр", ""}));
     EXPECT_EQ(camera.status, 500) << site;
-    EXPECT_EQ(camera.body,
-              "{\"error\":{\"code\":\"persistence_failed\",\"message\":\"Could not save the camera\"}}\n");
+    EXPECT_EQ(camera.body, "{\"error\":{\"code\":\"persistence_failed\",\"message\":\"Could not save the camera\"}}\n");
   }
   auto state = demo.state();
   EXPECT_EQ(state->people.size(), 5000u);

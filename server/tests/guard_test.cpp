@@ -39,13 +39,12 @@ TEST(Guard, RefusesInOrderWithTheErrorEnvelope) {
   const Case cases[] = {
       {"host without port", makeRequest("GET", "/api/v1/probe", {{"Host", "127.0.0.1"}}), 403, "host_not_allowed",
        "Only the local demo host is allowed", ""},
-      {"host in capitals", makeRequest("GET", "/api/v1/probe", {{"Host", "LOCALHOST:8090"}}), 403,
-       "host_not_allowed", "Only the local demo host is allowed", ""},
+      {"host in capitals", makeRequest("GET", "/api/v1/probe", {{"Host", "LOCALHOST:8090"}}), 403, "host_not_allowed",
+       "Only the local demo host is allowed", ""},
       {"no host", makeRequest("GET", "/api/v1/probe", {}), 403, "host_not_allowed",
        "Only the local demo host is allowed", ""},
-      {"bad host beats bad origin",
-       makeRequest("GET", "/", {{"Host", "example.test"}, {"Origin", "http://evil.test"}}), 403, "host_not_allowed",
-       "Only the local demo host is allowed", ""},
+      {"bad host beats bad origin", makeRequest("GET", "/", {{"Host", "example.test"}, {"Origin", "http://evil.test"}}),
+       403, "host_not_allowed", "Only the local demo host is allowed", ""},
       {"origin with trailing slash",
        makeRequest("GET", "/api/v1/probe", {{"Host", "localhost:8090"}, {"Origin", "http://localhost:5173/"}}), 403,
        "origin_not_allowed", "Origin is not allowed", ""},
@@ -56,12 +55,14 @@ TEST(Guard, RefusesInOrderWithTheErrorEnvelope) {
        400, "origin_required", "Preflight requires Origin", ""},
       {"preflight for DELETE",
        makeRequest("OPTIONS", "/x",
-                   {{"Host", "127.0.0.1:8090"}, {"Origin", "http://127.0.0.1:4173"},
+                   {{"Host", "127.0.0.1:8090"},
+                    {"Origin", "http://127.0.0.1:4173"},
                     {"Access-Control-Request-Method", "DELETE"}}),
        405, "method_not_allowed", "Method is not allowed", "http://127.0.0.1:4173"},
       {"preflight naming the tenant header",
        makeRequest("OPTIONS", "/api/v1/probe",
-                   {{"Host", "127.0.0.1:8090"}, {"Origin", "http://127.0.0.1:4173"},
+                   {{"Host", "127.0.0.1:8090"},
+                    {"Origin", "http://127.0.0.1:4173"},
                     {"Access-Control-Request-Method", "POST"},
                     {"Access-Control-Request-Headers", "Content-Type, X-Tenant-ID"}}),
        403, "header_not_allowed", "Header is not allowed", "http://127.0.0.1:4173"},
@@ -99,9 +100,11 @@ TEST(Guard, AdmitsLocalRequestsAndEchoesTheOrigin) {
   const Case cases[] = {
       {makeRequest("GET", "/api/v1/probe", {{"Host", "localhost:8090"}, {"Origin", "http://localhost:5173"}}), 200,
        "http://localhost:5173"},
-      {makeRequest("GET", "/api/v1/probe", {{"Host", "127.0.0.1:8090"}, {"Origin", ""}, {"Sec-Fetch-Site", "same-site"}}),
+      {makeRequest("GET", "/api/v1/probe",
+                   {{"Host", "127.0.0.1:8090"}, {"Origin", ""}, {"Sec-Fetch-Site", "same-site"}}),
        200, ""},
-      {makeRequest("POST", "/api/v1/probe", {{"Host", "10.0.2.2:8090"}, {"Sec-Fetch-Site", "none"}, {"X-Tenant-ID", ""}}),
+      {makeRequest("POST", "/api/v1/probe",
+                   {{"Host", "10.0.2.2:8090"}, {"Sec-Fetch-Site", "none"}, {"X-Tenant-ID", ""}}),
        201, ""},
   };
   http::Service service = serviceWithProbe();
@@ -125,10 +128,11 @@ TEST(Guard, AnswersPreflightsItself) {
   };
   http::Service service = serviceWithProbe();
   for (const auto& c : cases) {
-    http::Response response = service.handle(makeRequest(
-        "OPTIONS", c.target,
-        {{"Host", "127.0.0.1:8090"}, {"Origin", "http://127.0.0.1:4173"}, {"Access-Control-Request-Method", "POST"},
-         {"Access-Control-Request-Headers", c.requestedHeaders}}));
+    http::Response response = service.handle(makeRequest("OPTIONS", c.target,
+                                                         {{"Host", "127.0.0.1:8090"},
+                                                          {"Origin", "http://127.0.0.1:4173"},
+                                                          {"Access-Control-Request-Method", "POST"},
+                                                          {"Access-Control-Request-Headers", c.requestedHeaders}}));
     EXPECT_EQ(response.status, 204) << c.requestedHeaders;
     EXPECT_EQ(response.body, "");
     EXPECT_EQ(response.headers.get("Access-Control-Allow-Methods"), "GET, POST, OPTIONS");

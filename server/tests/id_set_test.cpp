@@ -1,9 +1,9 @@
+#include "domain/id_set.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "domain/id_set.h"
 
 namespace lumakor {
 namespace {

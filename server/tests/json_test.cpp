@@ -57,11 +57,14 @@ TEST(JsonWriter, StringsAreHtmlSafeAndRepairInvalidUtf8) {
       {"\n\r\t\b\f\x01\x1f", R"("\n\r\t\b\f\u0001\u001f")"},
       {"Север · демо", "\"Север · демо\""},
       {"line\xE2\x80\xA8para\xE2\x80\xA9", R"("line\u2028para\u2029")"},
-      {"bad\xFF" "end", R"("bad\ufffdend")"},
+      {"bad\xFF"
+       "end",
+       R"("bad\ufffdend")"},
       {"cut\xD0", R"("cut\ufffd")"},
       {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
       {"\x7f", "\"\x7f\""},
-      {"long plain ascii text with an escape at the end<", R"("long plain ascii text with an escape at the end\u003c")"},
+      {"long plain ascii text with an escape at the end<",
+       R"("long plain ascii text with an escape at the end\u003c")"},
       {"eight ch\"eight ch&", R"("eight ch\"eight ch\u0026")"},
       {"ascii run then Север and \xE2\x80\xA8 a\x1f", R"("ascii run then Север and \u2028 a\u001f")"},
       // Longer text is tested sixteen bytes at a time: sequences across that
@@ -141,24 +144,26 @@ struct Probe {
   List<std::string> tags;
   std::optional<MotionPoint> point;
   static constexpr auto jsonFields() {
-    return std::tuple{json::field("name", &Probe::name),        json::field("count", &Probe::count),
-                      json::field("ratio", &Probe::ratio),      json::field("flag", &Probe::flag),
-                      json::field("confidence", &Probe::confidence), json::field("note", &Probe::note),
-                      json::field("tags", &Probe::tags),        json::field("point", &Probe::point)};
+    return std::tuple{json::field("name", &Probe::name),
+                      json::field("count", &Probe::count),
+                      json::field("ratio", &Probe::ratio),
+                      json::field("flag", &Probe::flag),
+                      json::field("confidence", &Probe::confidence),
+                      json::field("note", &Probe::note),
+                      json::field("tags", &Probe::tags),
+                      json::field("point", &Probe::point)};
   }
 };
 
-ReadResult readProbe(std::string_view text, Probe& probe,
-                     json::UnknownMembers unknown = json::UnknownMembers::refuse) {
+ReadResult readProbe(std::string_view text, Probe& probe, json::UnknownMembers unknown = json::UnknownMembers::refuse) {
   return json::readFirstValue(text, probe, {unknown});
 }
 
 TEST(JsonReader, BindsMembersByKeyWithoutRegardToCase) {
   Probe p;
-  auto result = readProbe(
-      R"({"NAME":"x","Count":-0,"ratio":1e-400,"flag":true,"confidence":0.82,"note":null,)"
-      R"("tags":["a","b"],"point":{"x":0.5,"Y":1},"name":"last wins"})",
-      p);
+  auto result = readProbe(R"({"NAME":"x","Count":-0,"ratio":1e-400,"flag":true,"confidence":0.82,"note":null,)"
+                          R"("tags":["a","b"],"point":{"x":0.5,"Y":1},"name":"last wins"})",
+                          p);
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(p.name, "last wins");
   EXPECT_EQ(p.count, 0);
@@ -184,8 +189,14 @@ TEST(JsonReader, KeepsNullListsApartFromEmptyOnes) {
 
 TEST(JsonReader, ConvertsDecimalLiteralsExactly) {
   // Values that a tokenizer's own conversion is known to miss by one unit in the last place.
-  const char* literals[] = {"0.65", "0.82", "1.5", "0.1", "2.2250738585072014e-308", "9007199254740993",
-                            "0.3000000000000000444", "123456789012345678901234567890"};
+  const char* literals[] = {"0.65",
+                            "0.82",
+                            "1.5",
+                            "0.1",
+                            "2.2250738585072014e-308",
+                            "9007199254740993",
+                            "0.3000000000000000444",
+                            "123456789012345678901234567890"};
   for (const char* literal : literals) {
     Probe p;
     std::string text = std::string(R"({"ratio":)") + literal + "}";

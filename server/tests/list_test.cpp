@@ -1,9 +1,9 @@
+#include "model/list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "model/list.h"
 
 namespace lumakor {
 namespace {

@@ -1,3 +1,5 @@
+#include "motion/motion_decision.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "json/writer.h"
-#include "motion/motion_decision.h"
 
 namespace lumakor {
 namespace {
@@ -42,6 +43,7 @@ TEST(MotionDecision, ReasonsInTheirOrder) {
     bool wouldRecord;
     std::vector<std::string> matched;
   };
+  // clang-format off
   const Case cases[] = {
       {.label = "off ignores zones", .mode = "off", .zones = {kLeftInclude}, .sample = kConfidentPerson,
        .reason = "disabled", .wouldRecord = false},
@@ -89,6 +91,7 @@ TEST(MotionDecision, ReasonsInTheirOrder) {
        .sample = sample("vegetation", 0.9, 5, 1000, {0.75, 0.5}), .reason = "vegetation_suppressed",
        .wouldRecord = false, .matched = {"bushes"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     RecordingSettings settings = defaultRecordingSettings();
     settings.mode = c.mode;
@@ -118,15 +121,18 @@ TEST(MotionDecision, AnswerShape) {
 
 TEST(MotionDecision, PointInZoneUsesTheEvenOddRule) {
   // A U shape: the notch between its arms is outside.
-  const MotionZone u = zone("u", "include", {{0, 0}, {1, 0}, {1, 1}, {0.7, 1}, {0.7, 0.3}, {0.3, 0.3}, {0.3, 1}, {0, 1}});
+  const MotionZone u =
+      zone("u", "include", {{0, 0}, {1, 0}, {1, 1}, {0.7, 1}, {0.7, 0.3}, {0.3, 0.3}, {0.3, 1}, {0, 1}});
   struct Case {
     MotionPoint point;
     bool inside;
   };
+  // clang-format off
   const Case cases[] = {
       {{0.15, 0.8}, true}, {{0.85, 0.8}, true}, {{0.5, 0.8}, false}, {{0.5, 0.1}, true},
       {{0.5, 0.3}, true},  {{0.3, 0.6}, true},  {{1, 1}, true},      {{1.01, 0.5}, false},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(inMotionZone(c.point, u), c.inside) << c.point.x << "," << c.point.y;
 }
 
@@ -137,6 +143,7 @@ TEST(MotionSample, Validation) {
     Change change;
     bool valid;
   };
+  // clang-format off
   const Case cases[] = {
       {"as is", [](MotionSample&) {}, true},
       {"duration 0", [](MotionSample& s) { s.durationMs = 0; }, true},
@@ -156,6 +163,7 @@ TEST(MotionSample, Validation) {
       {"Person", [](MotionSample& s) { s.objectClass = "Person"; }, false},
       {"no class", [](MotionSample& s) { s.objectClass = ""; }, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     MotionSample s = kConfidentPerson;
     c.change(s);

@@ -142,11 +142,10 @@ TEST_F(MotionRoutes, SimulationUsesStoredSettingsUnlessGiven) {
   ASSERT_EQ(save(settingsJson("continuous")).status, 200);
   http::Response stored = simulate(R"({"sample":)" + sample + "}");
   EXPECT_EQ(stored.status, 200);
-  EXPECT_EQ(stored.body,
-            R"({"mode":"simulation","wouldRecord":true,"recording":false,"reason":"continuous","message":)"
-            R"("Режим постоянной записи. Зоны движения на него не влияют; это не маски приватности",)"
-            R"("matchedZones":[]})"
-            "\n");
+  EXPECT_EQ(stored.body, R"({"mode":"simulation","wouldRecord":true,"recording":false,"reason":"continuous","message":)"
+                         R"("Режим постоянной записи. Зоны движения на него не влияют; это не маски приватности",)"
+                         R"("matchedZones":[]})"
+                         "\n");
 }
 
 TEST_F(MotionRoutes, RefusalsChangeNothing) {
@@ -174,8 +173,7 @@ TEST_F(MotionRoutes, RefusalsChangeNothing) {
     std::string answer;
   };
   const Case cases[] = {
-      {"save JSON null", save, kCameraId, "null", 400,
-       envelope("invalid_recording_settings", "Настройки обязательны")},
+      {"save JSON null", save, kCameraId, "null", 400, envelope("invalid_recording_settings", "Настройки обязательны")},
       {"save out of range", save, kCameraId, tooSensitive, 400, outOfRange},
       {"save invalid settings to a missing camera", save, "nowhere", tooSensitive, 400, outOfRange},
       {"save to a missing camera", save, "nowhere", motion, 404, noCamera},

@@ -1,9 +1,10 @@
+#include "main/options.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "main/log.h"
-#include "main/options.h"
 
 namespace lumakor {
 namespace {

@@ -1,3 +1,5 @@
+#include "motion/recording_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,8 +7,6 @@
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include "motion/recording_settings.h"
 
 namespace lumakor {
 namespace {
@@ -72,7 +72,7 @@ TEST(RecordingSettings, VersionAndMode) {
     const char* message;
   };
   const Case cases[] = {
-      {1, "off", ""},     {1, "continuous", ""},    {1, "motion", ""},         {2, "motion", kUnsupported},
+      {1, "off", ""},        {1, "continuous", ""},       {1, "motion", ""},     {2, "motion", kUnsupported},
       {0, "", kUnsupported}, {1, "Motion", kUnsupported}, {1, "", kUnsupported},
   };
   for (const auto& c : cases) {
@@ -103,7 +103,8 @@ TEST(RecordingSettings, EachBoundPassesAndOneStepPastFails) {
       double value;
       const char* message;
     };
-    for (Try t : {Try{b.low, ""}, Try{b.high, ""}, Try{b.low - b.step, kOutOfRange}, Try{b.high + b.step, kOutOfRange}}) {
+    for (Try t :
+         {Try{b.low, ""}, Try{b.high, ""}, Try{b.low - b.step, kOutOfRange}, Try{b.high + b.step, kOutOfRange}}) {
       RecordingSettings s = defaultRecordingSettings();
       b.set(s, t.value);
       EXPECT_EQ(messageOf(s), t.message) << b.field << " = " << t.value;
@@ -147,7 +148,8 @@ TEST(RecordingSettings, ZoneRules) {
       {"17 vertices", {zone("a", "Вход", "include", regularPolygon(17))}, "Зона «Вход»: требуется от 3 до 16 вершин"},
       {"untrimmed name quoted", {zone("a", " Вход ", "include", {})}, "Зона « Вход »: требуется от 3 до 16 вершин"},
       {"16 vertices", {zone("a", "A", "include", regularPolygon(16))}, ""},
-      {"second zone decides", {zone("a", "A"), zone("b", "B", "include", {{0, 0}, {1, 0}})},
+      {"second zone decides",
+       {zone("a", "A"), zone("b", "B", "include", {{0, 0}, {1, 0}})},
        "Зона «B»: требуется от 3 до 16 вершин"},
   };
   for (const auto& c : cases) EXPECT_EQ(messageOf(withZones(c.zones)), c.message) << c.label;
@@ -184,14 +186,14 @@ TEST(Geometry, SegmentsCrossOrTouch) {
     bool intersect;
   };
   const Case cases[] = {
-      {{0, 0}, {1, 1}, {0, 1}, {1, 0}, true},            // an X
-      {{0, 0}, {1, 0}, {0.5, 0}, {0.5, 1}, true},        // a T
-      {{0, 0}, {1, 0}, {0.5, 0}, {2, 0}, true},          // collinear overlap
-      {{0, 0}, {1, 0}, {1, 0}, {1, 1}, true},            // shared end
-      {{0, 0}, {1, 0}, {0.5, 1e-10}, {0.5, 1}, true},    // within the tolerance
-      {{0, 0}, {1, 0}, {0.5, 1e-8}, {0.5, 1}, false},    // just beyond it
-      {{0, 0}, {1, 0}, {1.5, 0}, {2, 0}, false},         // collinear, apart
-      {{0, 0}, {1, 0}, {0, 1}, {1, 1}, false},           // parallel
+      {{0, 0}, {1, 1}, {0, 1}, {1, 0}, true},          // an X
+      {{0, 0}, {1, 0}, {0.5, 0}, {0.5, 1}, true},      // a T
+      {{0, 0}, {1, 0}, {0.5, 0}, {2, 0}, true},        // collinear overlap
+      {{0, 0}, {1, 0}, {1, 0}, {1, 1}, true},          // shared end
+      {{0, 0}, {1, 0}, {0.5, 1e-10}, {0.5, 1}, true},  // within the tolerance
+      {{0, 0}, {1, 0}, {0.5, 1e-8}, {0.5, 1}, false},  // just beyond it
+      {{0, 0}, {1, 0}, {1.5, 0}, {2, 0}, false},       // collinear, apart
+      {{0, 0}, {1, 0}, {0, 1}, {1, 1}, false},         // parallel
   };
   for (const auto& c : cases) {
     EXPECT_EQ(segmentsIntersect(c.a, c.b, c.c, c.d), c.intersect)

@@ -1,3 +1,5 @@
+#include "repository/repository.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 
 #include "json/reader.h"
 #include "json/writer.h"
-#include "repository/repository.h"
 #include "seed/seed.h"
 #include "temp_dir.h"
 
@@ -99,7 +100,8 @@ TEST_F(RepositoryTest, MissingFileIsSeededInOwnerOnlyDirectoriesAndReadBackWitho
   ASSERT_TRUE(repo->update([](State& state) {
                     state.people.push_back(Person{.id = "person-new", .name = "Added"});
                     return Status();
-                  }).ok());
+                  })
+                  .ok());
   auto reopened = open();
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->snapshot()->people.size(), 9u);
@@ -108,8 +110,9 @@ TEST_F(RepositoryTest, MissingFileIsSeededInOwnerOnlyDirectoriesAndReadBackWitho
 TEST_F(RepositoryTest, StateFileIsIndentedAndLeavesEmptyKeysOut) {
   ASSERT_TRUE(open());
   const std::string text = readFile(path);
-  EXPECT_TRUE(text.starts_with("{\n  \"version\": 1,\n  \"mode\": \"demo\",\n  \"sites\": [\n    {\n"
-                               "      \"id\": \"site-north\",\n"));
+  EXPECT_TRUE(
+      text.starts_with("{\n  \"version\": 1,\n  \"mode\": \"demo\",\n  \"sites\": [\n    {\n"
+                       "      \"id\": \"site-north\",\n"));
   EXPECT_EQ(text.back(), '}');
   const char* blocks[] = {
       "    {\n"
@@ -155,8 +158,8 @@ TEST_F(RepositoryTest, StateFileIsIndentedAndLeavesEmptyKeysOut) {
       "}",
   };
   for (const char* block : blocks) EXPECT_NE(text.find(block), std::string::npos) << block;
-  for (const char* absent : {"recordingSettings", "\"before\"", "scenarios", "archivedScenarios", "scenarioRuns",
-                             "scenarioCursors"}) {
+  for (const char* absent :
+       {"recordingSettings", "\"before\"", "scenarios", "archivedScenarios", "scenarioRuns", "scenarioCursors"}) {
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
   }
 }
@@ -319,7 +322,8 @@ TEST_F(RepositoryTest, FailedChangesAndWritesLeaveMemoryAndFileAsTheyWere) {
     EXPECT_FALSE(repo->update([](State& state) {
                        state.events[0].reviewStatus = "dismissed";
                        return Status();
-                     }).ok());
+                     })
+                     .ok());
   }
   EXPECT_EQ(readFile(path), text);
   EXPECT_EQ(repo->snapshot(), before);
@@ -343,7 +347,8 @@ TEST_F(RepositoryTest, SnapshotsShowDefaultSettingsWhileTheFileKeepsTheKeyAbsent
                     state.cameras[1].recordingSettings = saved;
                     state.events[0].reviewStatus = "dismissed";
                     return Status();
-                  }).ok());
+                  })
+                  .ok());
 
   const auto changed = repo->snapshot();
   for (std::size_t i = 0; i < changed->cameras.size(); ++i) {
@@ -373,7 +378,8 @@ TEST_F(RepositoryTest, ConcurrentChangesApplyOneAfterAnother) {
       EXPECT_TRUE(repo->update([&](State& state) {
                         state.audit.push_back(entry);
                         return Status();
-                      }).ok());
+                      })
+                      .ok());
     }
   };
   std::vector<std::thread> writers;

@@ -1,6 +1,7 @@
+#include "http/respond.h"
+
 #include <gtest/gtest.h>
 
-#include "http/respond.h"
 #include "request_builder.h"
 
 namespace lumakor {
@@ -25,18 +26,20 @@ http::Response echoDecision(const http::Request& request) {
 }
 
 http::Request post(const char* contentType, std::string body, bool truncated = false) {
-  http::Request request = makeRequest("POST", "/x", {{"Host", "127.0.0.1:8090"}, {"Content-Type", contentType}},
-                                      std::move(body));
+  http::Request request =
+      makeRequest("POST", "/x", {{"Host", "127.0.0.1:8090"}, {"Content-Type", contentType}}, std::move(body));
   if (request.body.size() > http::kBodyCaptureLimit) request.body.resize(http::kBodyCaptureLimit);
   request.bodyTruncated = truncated;
   return request;
 }
 
 TEST(Decode, AcceptsOneKnownObjectAndRefusesTheRest) {
-  const std::string invalid = R"({"error":{"code":"invalid_json","message":"Expected a valid JSON object with known fields"}})";
+  const std::string invalid =
+      R"({"error":{"code":"invalid_json","message":"Expected a valid JSON object with known fields"}})";
   const std::string notOne = R"({"error":{"code":"invalid_json","message":"Exactly one JSON object is required"}})";
   const std::string tooLarge = R"({"error":{"code":"body_too_large","message":"Request body exceeds 16 KiB"}})";
-  const std::string needsJson = R"({"error":{"code":"json_required","message":"Content-Type must be application/json"}})";
+  const std::string needsJson =
+      R"({"error":{"code":"json_required","message":"Content-Type must be application/json"}})";
   // One object of exactly 16384 bytes, and the same padded one byte longer.
   std::string exact = R"({"decision":")" + std::string(16384 - 15, 'a') + "\"}";
   std::string overLimit = R"({"decision":")" + std::string(16384, 'a') + "\"}";
@@ -50,8 +53,10 @@ TEST(Decode, AcceptsOneKnownObjectAndRefusesTheRest) {
       {"empty object", post("application/json", "{}"), 200, R"({"decision":"","revision":0})"},
       {"upper-case member", post("Application/JSON; charset=utf-8", R"({"DECISION":"confirm"})"), 200,
        R"({"decision":"confirm","revision":0})"},
-      {"last duplicate wins", post("application/json", R"({"decision":"a","decision":"b"} )" "\n"), 200,
-       R"({"decision":"b","revision":0})"},
+      {"last duplicate wins",
+       post("application/json", R"({"decision":"a","decision":"b"} )"
+                                "\n"),
+       200, R"({"decision":"b","revision":0})"},
       {"top-level null", post("application/json", "null"), 200, R"({"decision":"","revision":0})"},
       {"exactly the limit", post("application/json", exact), 200,
        R"({"decision":")" + std::string(16384 - 15, 'a') + R"(","revision":0})"},

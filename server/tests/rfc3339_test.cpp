@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "time/rfc3339.h"
+
+#include <gtest/gtest.h>
 
 namespace lumakor {
 namespace {

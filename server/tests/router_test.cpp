@@ -1,7 +1,8 @@
+#include "http/router.h"
+
 #include <gtest/gtest.h>
 
 #include "http/respond.h"
-#include "http/router.h"
 #include "http/service.h"
 #include "request_builder.h"
 
@@ -39,14 +40,14 @@ TEST(Router, MatchesMethodAndDecodedSegments) {
   const Case cases[] = {
       {"GET", "/api/v1/health", "health:"},
       {"GET", "/api/v1/health?x=1", "health:"},
-      {"GET", "/api/v1/%68ealth", "health:"},           // literal compared after decoding
-      {"GET", "/api/v1/health/", "fallback:"},          // trailing slash kept: no route
-      {"POST", "/api/v1/health", "fallback:"},          // method mismatch falls to the catch-all
+      {"GET", "/api/v1/%68ealth", "health:"},   // literal compared after decoding
+      {"GET", "/api/v1/health/", "fallback:"},  // trailing slash kept: no route
+      {"POST", "/api/v1/health", "fallback:"},  // method mismatch falls to the catch-all
       {"GET", "/api/v1/events/e1/review", "fallback:"},
       {"POST", "/api/v1/events/e1/review", "review:e1"},
       {"POST", "/api/v1/events/a%2Fb%20c/review", "review:a/b c"},  // one segment, decoded
       {"POST", "/api/v1/events/%D1%8F/review", "review:\xD1\x8F"},
-      {"POST", "/api/v1/events/a+b/review", "review:a+b"},          // "+" is not a space in a path
+      {"POST", "/api/v1/events/a+b/review", "review:a+b"},  // "+" is not a space in a path
       {"POST", "/api/v1/events/e1/extra/review", "fallback:"},
       {"GET", "/api/v1/cameras/cam-1/recording-settings", "get-settings:cam-1"},
       {"POST", "/api/v1/cameras/cam-1/recording-settings", "save-settings:cam-1"},
@@ -92,7 +93,8 @@ TEST(Router, RedirectsToTheCanonicalPathKeepingTheQuery) {
   };
   http::Service service = patternService();
   for (const auto& c : cases) {
-    http::Response response = service.handle(makeRequest("POST", c.target, {{"Host", "127.0.0.1:8090"}, {"Origin", "http://localhost:4173"}}));
+    http::Response response = service.handle(
+        makeRequest("POST", c.target, {{"Host", "127.0.0.1:8090"}, {"Origin", "http://localhost:4173"}}));
     EXPECT_EQ(response.status, 301) << c.target;
     EXPECT_EQ(response.headers.get("Location"), c.location) << c.target;
     EXPECT_EQ(response.headers.get("Cache-Control"), "no-store") << c.target;
@@ -112,7 +114,7 @@ TEST(Router, ValidRequestTargets) {
     bool valid;
   };
   const Case cases[] = {
-      {"/", true}, {"/a%20b?q=%zz", true}, {"*", false}, {"http://127.0.0.1:8090/", false},
+      {"/", true}, {"/a%20b?q=%zz", true}, {"*", false},     {"http://127.0.0.1:8090/", false},
       {"", false}, {"/a%2", false},        {"/a%zz", false},
   };
   for (const auto& c : cases) EXPECT_EQ(http::validRequestTarget(c.target), c.valid) << c.target;

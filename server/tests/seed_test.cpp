@@ -1,9 +1,10 @@
+#include "seed/seed.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "seed/seed.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {
@@ -75,8 +76,9 @@ TEST(Seed, CrossingSeriesFigures) {
   EXPECT_EQ(people, 634);
   EXPECT_EQ(perDirection, (std::map<std::string, int>{{"out", 282}, {"in", 564}}));
   EXPECT_EQ(outsideNorth, 0);
-  EXPECT_EQ(perHour, (std::map<int, int>{{6, 103}, {7, 103}, {8, 103}, {9, 103}, {10, 103}, {11, 103}, {12, 102},
-                                         {13, 103}, {14, 23}}));
+  EXPECT_EQ(perHour,
+            (std::map<int, int>{
+                {6, 103}, {7, 103}, {8, 103}, {9, 103}, {10, 103}, {11, 103}, {12, 102}, {13, 103}, {14, 23}}));
 
   EXPECT_EQ(state.events[14].id, "crossing-0000");
   EXPECT_EQ(state.events[14].occurredAt, "2026-10-24T06:00:00+10:00");

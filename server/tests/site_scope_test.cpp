@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "http/site_scope.h"
+
+#include <gtest/gtest.h>
 
 namespace lumakor {
 namespace {

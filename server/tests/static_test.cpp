@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,7 +55,9 @@ class StaticFiles : public ::testing::Test {
     ::mkfifo((web_ / "pipe.txt").c_str(), 0600);
     for (const auto& entry : fs::recursive_directory_iterator(web_)) setModified(entry.path());
   }
-  static void write(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+  static void write(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
   static void setModified(const fs::path& path) {
     timespec times[2] = {{kModified, 500000000}, {kModified, 500000000}};
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -188,18 +190,12 @@ TEST_F(StaticFiles, HonoursByteRanges) {
     const char* body;
   };
   const Case cases[] = {
-      {"bytes=0-4", 206, "bytes 0-4/10", "01234"},
-      {"bytes=7-", 206, "bytes 7-9/10", "789"},
-      {"bytes=-3", 206, "bytes 7-9/10", "789"},
-      {"bytes=-30", 206, "bytes 0-9/10", kDigits},
-      {"bytes=8-99", 206, "bytes 8-9/10", "89"},
-      {"bytes=99-, 2-2", 206, "bytes 2-2/10", "2"},
-      {"bytes=10-", 416, "bytes */10", ""},
-      {"bytes=-0", 416, "bytes */10", ""},
-      {"bytes=5-2", 416, "bytes */10", ""},
-      {"bytes=x-1", 416, "bytes */10", ""},
-      {"bytes=", 416, "bytes */10", ""},
-      {"items=0-1", 200, "", kDigits},
+      {"bytes=0-4", 206, "bytes 0-4/10", "01234"}, {"bytes=7-", 206, "bytes 7-9/10", "789"},
+      {"bytes=-3", 206, "bytes 7-9/10", "789"},    {"bytes=-30", 206, "bytes 0-9/10", kDigits},
+      {"bytes=8-99", 206, "bytes 8-9/10", "89"},   {"bytes=99-, 2-2", 206, "bytes 2-2/10", "2"},
+      {"bytes=10-", 416, "bytes */10", ""},        {"bytes=-0", 416, "bytes */10", ""},
+      {"bytes=5-2", 416, "bytes */10", ""},        {"bytes=x-1", 416, "bytes */10", ""},
+      {"bytes=", 416, "bytes */10", ""},           {"items=0-1", 200, "", kDigits},
       {"bytes=0-,0-", 200, "", kDigits},  // more than the file: the whole file instead
   };
   for (const auto& c : cases) {
@@ -224,9 +220,11 @@ TEST_F(StaticFiles, SendsSeveralRangesAsMultipart) {
   EXPECT_EQ(boundary.size(), 24u);
   EXPECT_EQ(body, "--" + boundary +
                       "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Range: bytes 0-1/10\r\n\r\n01"
-                      "\r\n--" + boundary +
+                      "\r\n--" +
+                      boundary +
                       "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Range: bytes 8-9/10\r\n\r\n89"
-                      "\r\n--" + boundary + "--\r\n");
+                      "\r\n--" +
+                      boundary + "--\r\n");
   EXPECT_EQ(response.headers.get("Content-Length"), std::to_string(body.size()));
   EXPECT_NE(get("/digits.txt", {{"Range", "bytes=0-1,-2"}}).headers.get("Content-Type"), contentType);
 }

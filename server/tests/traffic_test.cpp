@@ -1,6 +1,7 @@
+#include "domain/traffic.h"
+
 #include <gtest/gtest.h>
 
-#include "domain/traffic.h"
 #include "json/writer.h"
 
 namespace lumakor {
@@ -141,7 +142,7 @@ TEST(ValidEventCamera, NeedsTheCameraAtTheEventsSite) {
     bool valid;
   };
   const Case cases[] = {
-      {"site-a", "cam-a", true}, {"site-b", "cam-a", true}, {"site-a", "cam-b", false},
+      {"site-a", "cam-a", true},  {"site-b", "cam-a", true},  {"site-a", "cam-b", false},
       {"site-a", "cam-x", false}, {"site-x", "cam-a", false}, {"", "", false},
   };
   EventCameras index(state);

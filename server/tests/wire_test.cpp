@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "http/wire.h"
+
+#include <gtest/gtest.h>
 
 namespace lumakor {
 namespace {
@@ -17,7 +17,7 @@ TEST(Wire, HeadsCarryTheServersOwnFraming) {
   using Kind = http::Framing::Kind;
   http::Response json;
   json.headers.set("Content-Type", "application/json; charset=utf-8");
-  json.headers.set("Content-Length", "999");           // replaced by the framing
+  json.headers.set("Content-Length", "999");            // replaced by the framing
   json.headers.set("X-Split", "a\r\nSet-Cookie: x=1");  // dropped: it would split the head
   http::Response notModified;
   notModified.status = 304;
@@ -28,17 +28,22 @@ TEST(Wire, HeadsCarryTheServersOwnFraming) {
     const char* head;
   };
   const Case cases[] = {
-      {&json, {Kind::length, 12},
+      {&json,
+       {Kind::length, 12},
        "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 12\r\n\r\n"},
-      {&json, {Kind::chunked, 0, true},
+      {&json,
+       {Kind::chunked, 0, true},
        "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nTransfer-Encoding: chunked\r\n"
        "Connection: close\r\n\r\n"},
-      {&json, {Kind::untilClose, 0, true, false},
+      {&json,
+       {Kind::untilClose, 0, true, false},
        "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\n\r\n"},
-      {&json, {Kind::length, 0, false, true},
+      {&json,
+       {Kind::length, 0, false, true},
        "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 0\r\n"
        "Connection: keep-alive\r\n\r\n"},
-      {&notModified, {Kind::length, 0},
+      {&notModified,
+       {Kind::length, 0},
        "HTTP/1.1 304 Not Modified\r\nLast-Modified: Sat, 24 Oct 2026 04:32:00 GMT\r\n\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(head(*c.response, c.framing), c.head);

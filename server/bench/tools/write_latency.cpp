@@ -72,7 +72,8 @@ bool readAnswer(int fd, std::string& pending) {
   }
   std::size_t length = 0;
   std::size_t field = pending.find("Content-Length: ");
-  if (field != std::string::npos && field < headerEnd) length = std::strtoull(pending.c_str() + field + 16, nullptr, 10);
+  if (field != std::string::npos && field < headerEnd)
+    length = std::strtoull(pending.c_str() + field + 16, nullptr, 10);
   std::size_t total = headerEnd + 4 + length;
   while (pending.size() < total) {
     ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);

@@ -28,7 +28,7 @@ class IdSet {
     // A default view marks a free slot; an empty id must not look like one.
     if (id.data() == nullptr) id = kEmpty;
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>{}(id) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = std::hash<std::string_view>{}(id)&mask;; at = (at + 1) & mask) {
       std::string_view& slot = slots_[at];
       if (slot.data() == nullptr) {
         slot = id;

@@ -22,8 +22,9 @@ constexpr std::string_view kCsvContentType = "text/csv; charset=utf-8";
 constexpr std::string_view kFilePrefix = "attachment; filename=lumakor-demo-presence-";
 constexpr std::string_view kFileSuffix = ".csv";
 constexpr std::array<std::string_view, 11> kColumns = {
-    "mode",      "date",     "person_id", "name",          "department", "first_entry",
-    "last_exit", "confirmed_presence_minutes", "status", "open_interval", "issues"};
+    "mode",       "date",          "person_id", "name",
+    "department", "first_entry",   "last_exit", "confirmed_presence_minutes",
+    "status",     "open_interval", "issues"};
 constexpr std::string_view kIssueSeparator = "; ";
 
 // requestedReport computes the report that both routes answer with, or returns

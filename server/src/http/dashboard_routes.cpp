@@ -188,8 +188,7 @@ http::Response application::createPerson(const http::Request& request) const {
   person.department = trimmed(body.department);
   if (!text::validText(person.name, kNameMin, kNameMax) || !text::validText(person.role, 0, kRoleMax) ||
       !text::validText(person.department, kDepartmentMin, kDepartmentMax)) {
-    return http::fail(400, "invalid_person",
-                      "Name (2–100) and department (1–80) are required; role max 80 characters");
+    return http::fail(400, "invalid_person", "Name (2–100) and department (1–80) are required; role max 80 characters");
   }
   Result<Person> created = repo.addPerson(person);
   if (!created.ok()) return commandFailure(created.error(), kPersonFailures);
@@ -206,8 +205,7 @@ http::Response application::createCamera(const http::Request& request) const {
   camera.resolution = trimmed(body.resolution);
   if (!text::validText(camera.name, kNameMin, kNameMax) || !text::validText(camera.zone, kZoneMin, kZoneMax) ||
       !text::validText(camera.resolution, 0, kResolutionMax)) {
-    return http::fail(400, "invalid_camera",
-                      "Name (2–100) and zone (1–80) are required; resolution max 40 characters");
+    return http::fail(400, "invalid_camera", "Name (2–100) and zone (1–80) are required; resolution max 40 characters");
   }
   if (camera.resolution.empty()) camera.resolution = kUnsetResolution;
   Result<Camera> created = repo.addCamera(camera);

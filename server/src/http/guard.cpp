@@ -13,9 +13,9 @@ namespace {
 // Comparisons are exact: a host without its port, on another port or in
 // another letter case is not the demo's.
 constexpr std::array<std::string_view, 3> kAllowedHosts = {"127.0.0.1:8090", "localhost:8090", "10.0.2.2:8090"};
-constexpr std::array<std::string_view, 6> kAllowedOrigins = {
-    "http://localhost:4173", "http://localhost:5173", "http://localhost:8090",
-    "http://127.0.0.1:4173", "http://127.0.0.1:5173", "http://127.0.0.1:8090"};
+constexpr std::array<std::string_view, 6> kAllowedOrigins = {"http://localhost:4173", "http://localhost:5173",
+                                                             "http://localhost:8090", "http://127.0.0.1:4173",
+                                                             "http://127.0.0.1:5173", "http://127.0.0.1:8090"};
 
 // The one request header a browser may announce in a preflight, after
 // lowering its case and trimming.

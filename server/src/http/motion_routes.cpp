@@ -31,10 +31,9 @@ struct SettingsAnswer {
   RecordingSettings settings;
 
   static constexpr auto jsonFields() {
-    return std::tuple{json::field("cameraId", &SettingsAnswer::cameraId),
-                      json::field("recording", &SettingsAnswer::recording),
-                      json::field("runtime", &SettingsAnswer::runtime),
-                      json::field("settings", &SettingsAnswer::settings)};
+    return std::tuple{
+        json::field("cameraId", &SettingsAnswer::cameraId), json::field("recording", &SettingsAnswer::recording),
+        json::field("runtime", &SettingsAnswer::runtime), json::field("settings", &SettingsAnswer::settings)};
   }
 };
 static_assert(json::keysAscending<SettingsAnswer>());
@@ -64,12 +63,9 @@ const Camera* cameraByID(const State& state, std::string_view id) {
 // is the state file that could not be written.
 http::Response settingsFailure(const Error& error) {
   switch (error.kind()) {
-    case ErrorKind::invalidInput:
-      return http::fail(400, kInvalidSettingsCode, error.message());
-    case ErrorKind::notFound:
-      return http::fail(404, kCameraNotFoundCode, kCameraNotFoundMessage);
-    default:
-      return http::fail(500, kPersistenceFailedCode, kPersistenceFailedMessage);
+    case ErrorKind::invalidInput: return http::fail(400, kInvalidSettingsCode, error.message());
+    case ErrorKind::notFound: return http::fail(404, kCameraNotFoundCode, kCameraNotFoundMessage);
+    default: return http::fail(500, kPersistenceFailedCode, kPersistenceFailedMessage);
   }
 }
 

@@ -39,15 +39,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
-#include <unordered_map>
-#include <vector>
-
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -58,6 +49,14 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "http/wire.h"
 
@@ -280,13 +279,13 @@ struct ServerCore {
   std::vector<std::unique_ptr<net::io_context>> contexts;
   std::optional<net::thread_pool> workers;  // started with serving, after signals are set up
   StreamThreads streams;
-  std::optional<tcp::acceptor> acceptor;    // on contexts[0]
+  std::optional<tcp::acceptor> acceptor;  // on contexts[0]
   std::optional<net::steady_timer> acceptRetry;
   std::size_t nextContext = 0;
 
   std::mutex mu;
-  std::condition_variable changed;                                           // a connection went away
-  bool stopping = false;                                                     // guarded by mu
+  std::condition_variable changed;                                         // a connection went away
+  bool stopping = false;                                                   // guarded by mu
   std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;  // guarded by mu
 };
 
@@ -456,7 +455,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!dispatched.mayBlock) return answer(runHandler(core_.service, dispatched, request_));
     net::post(*core_.workers, [self = shared_from_this(), dispatched = std::move(dispatched)] {
       std::optional<Response> response = runHandler(self->core_.service, dispatched, self->request_);
-      net::post(self->executor(), [self, response = std::move(response)]() mutable { self->answer(std::move(response)); });
+      net::post(self->executor(),
+                [self, response = std::move(response)]() mutable { self->answer(std::move(response)); });
     });
   }
 
@@ -470,10 +470,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (response_.streamBody) return stream();
 
     head_.clear();
-    appendResponseHead(head_, response_, Framing{Framing::Kind::length, response_.body.size(), closeAfter_, keepAliveSaid()});
+    appendResponseHead(head_, response_,
+                       Framing{Framing::Kind::length, response_.body.size(), closeAfter_, keepAliveSaid()});
     std::array<net::const_buffer, 2> buffers{net::buffer(head_), net::const_buffer()};
     if (sendsBody()) buffers[1] = net::buffer(response_.body);
-    net::async_write(socket_, buffers, [self = shared_from_this()](error_code ec, std::size_t) { self->answered(!ec); });
+    net::async_write(socket_, buffers,
+                     [self = shared_from_this()](error_code ec, std::size_t) { self->answered(!ec); });
   }
 
   void answered(bool ok) {

@@ -14,7 +14,9 @@ bool framingHeader(std::string_view name) {
          equalsIgnoreCase(name, "Connection") || equalsIgnoreCase(name, "Date");
 }
 
-bool safeFieldText(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+bool safeFieldText(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 void appendNumber(std::string& out, std::uint64_t value, int base = 10) {
   char digits[24];

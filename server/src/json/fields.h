@@ -47,7 +47,9 @@ constexpr Field<Owner, Member> omitEmpty(std::string_view key, Member Owner::*me
 
 // Record is satisfied by types that describe their JSON fields.
 template <class T>
-concept Record = requires { T::jsonFields(); };
+concept Record = requires {
+  T::jsonFields();
+};
 
 // keysAscending is true when the record's keys are declared in ascending byte
 // order. Objects that handlers build for one answer (the health answer, the

@@ -362,8 +362,7 @@ class Binder {
         }
         ++frame.elements;
         return {frame.listOps->appendElement(frame.target), frame.elementOps};
-      case Frame::Kind::skip:
-        return {};
+      case Frame::Kind::skip: return {};
     }
     return {};
   }

@@ -47,10 +47,10 @@ struct ReadOptions {
 
 struct ReadResult {
   enum class Outcome {
-    ok,          // the first value was read into the target
-    syntaxError, // the text is not JSON
-    incomplete,  // the text ended inside the first value (or held none)
-    mismatch,    // well-formed JSON that does not fit the target
+    ok,           // the first value was read into the target
+    syntaxError,  // the text is not JSON
+    incomplete,   // the text ended inside the first value (or held none)
+    mismatch,     // well-formed JSON that does not fit the target
   };
   Outcome outcome = Outcome::ok;
   std::size_t consumed = 0;  // bytes read up to the end of the first value (and perhaps white space after it)
@@ -222,13 +222,20 @@ struct Ops {
     }
   }
   static constexpr const char* name() {
-    if constexpr (std::is_same_v<T, std::string>) return "string";
-    else if constexpr (std::is_same_v<T, bool>) return "boolean";
-    else if constexpr (std::is_same_v<T, std::int64_t>) return "integer";
-    else if constexpr (std::is_same_v<T, double>) return "number";
-    else if constexpr (IsList<T>::value) return "array";
-    else if constexpr (IsOptional<T>::value) return Ops<typename T::value_type>::name();
-    else return "object";
+    if constexpr (std::is_same_v<T, std::string>)
+      return "string";
+    else if constexpr (std::is_same_v<T, bool>)
+      return "boolean";
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+      return "integer";
+    else if constexpr (std::is_same_v<T, double>)
+      return "number";
+    else if constexpr (IsList<T>::value)
+      return "array";
+    else if constexpr (IsOptional<T>::value)
+      return Ops<typename T::value_type>::name();
+    else
+      return "object";
   }
 };
 

@@ -8,8 +8,8 @@
 // Output is compact, or indented by two spaces per level for the state file.
 
 #include <cstdint>
-#include <list>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,7 +63,9 @@ class TextReuse {
   void beginWrite() {
     for (Entry& entry : entries_) entry.met = false;
   }
-  void endWrite() { std::erase_if(entries_, [](const Entry& entry) { return !entry.met; }); }
+  void endWrite() {
+    std::erase_if(entries_, [](const Entry& entry) { return !entry.met; });
+  }
 
  private:
   std::list<Entry> entries_;  // a list: entries keep their place while nested lists add theirs
@@ -247,8 +249,7 @@ class Writer {
   void breakLine() {
     // A line break and the indentation in one append while they fit the
     // prepared text, which covers every level the state file reaches.
-    static constexpr std::string_view kBreak =
-        "\n                                                                ";
+    static constexpr std::string_view kBreak = "\n                                                                ";
     const auto width = static_cast<std::size_t>(depth_ * indent_);
     if (width < kBreak.size()) {
       out_.append(kBreak.data(), width + 1);

@@ -59,8 +59,8 @@ struct MotionZone {
   List<MotionPoint> points;
 
   static constexpr auto jsonFields() {
-    return std::tuple{field("id", &MotionZone::id), field("name", &MotionZone::name),
-                      field("kind", &MotionZone::kind), field("points", &MotionZone::points)};
+    return std::tuple{field("id", &MotionZone::id), field("name", &MotionZone::name), field("kind", &MotionZone::kind),
+                      field("points", &MotionZone::points)};
   }
   bool operator==(const MotionZone&) const = default;
 };
@@ -313,8 +313,7 @@ struct ScenarioPlannedAction {
 
   static constexpr auto jsonFields() {
     return std::tuple{field("id", &ScenarioPlannedAction::id), field("type", &ScenarioPlannedAction::type),
-                      field("target", &ScenarioPlannedAction::target),
-                      field("status", &ScenarioPlannedAction::status)};
+                      field("target", &ScenarioPlannedAction::target), field("status", &ScenarioPlannedAction::status)};
   }
   bool operator==(const ScenarioPlannedAction&) const = default;
 };

@@ -1,8 +1,8 @@
 #include "motion/motion_decision.h"
 
-#include <span>
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 

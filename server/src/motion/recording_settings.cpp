@@ -133,7 +133,7 @@ double cross(const MotionPoint& a, const MotionPoint& b, const MotionPoint& c) {
 
 bool onSegment(const MotionPoint& p, const MotionPoint& a, const MotionPoint& b) {
   constexpr double e = kGeometryTolerance;
-  return std::abs(cross(a, b, p)) < e &&                                           //
+  return std::abs(cross(a, b, p)) < e &&                                    //
          std::min(a.x, b.x) - e <= p.x && p.x <= std::max(a.x, b.x) + e &&  //
          std::min(a.y, b.y) - e <= p.y && p.y <= std::max(a.y, b.y) + e;
 }

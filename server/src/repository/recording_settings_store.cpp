@@ -1,5 +1,5 @@
-#include <span>
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 

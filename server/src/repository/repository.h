@@ -94,7 +94,7 @@ class Repository {
   // file write, so changes apply one after another. Writers of current_ hold
   // it, so update may read current_ under this lock alone.
   std::mutex updateMu_;
-  std::string fileText_;  // guarded by updateMu_: the text of the last write, reused as the next one's buffer
+  std::string fileText_;       // guarded by updateMu_: the text of the last write, reused as the next one's buffer
   json::TextReuse fileReuse_;  // guarded by updateMu_: the long lists' text of the last write
   // Guards the two pointers only, for the moment of reading or replacing
   // them, so readers never wait for a disk flush.
@@ -109,6 +109,8 @@ class Repository {
 Result<State> parseState(std::string_view text);
 
 // openRepository is Repository::open under its usual name.
-inline Result<std::unique_ptr<Repository>> openRepository(std::string path) { return Repository::open(std::move(path)); }
+inline Result<std::unique_ptr<Repository>> openRepository(std::string path) {
+  return Repository::open(std::move(path));
+}
 
 }  // namespace lumakor

@@ -30,7 +30,8 @@ RangeRequest parseRange(std::string_view header, std::uint64_t size) {
   if (header.empty()) return request;
   std::size_t equals = header.find('=');
   // A range unit this server does not know is ignored, as HTTP asks.
-  if (equals == std::string_view::npos || !http::equalsIgnoreCase(text::trimSpace(header.substr(0, equals)), "bytes")) return request;
+  if (equals == std::string_view::npos || !http::equalsIgnoreCase(text::trimSpace(header.substr(0, equals)), "bytes"))
+    return request;
 
   RangeRequest unsatisfiable{Kind::unsatisfiable, {}};
   std::string_view set = header.substr(equals + 1);

@@ -64,15 +64,16 @@ constexpr std::array<Signature, 12> kSignatures = {{
     {"wOF2"sv, "font/woff2"},
     {"\x00\x01\x00\x00"sv, "font/ttf"},
     {"OTTO"sv, "font/otf"},
-    {"\x00" "asm"sv, "application/wasm"},
+    {"\x00"
+     "asm"sv,
+     "application/wasm"},
 }};
 
 // The tags that mark the start of an HTML document, compared without regard
 // to letter case and followed by a space or ">".
-constexpr std::array<std::string_view, 17> kHtmlTags = {"<!doctype html", "<html", "<head", "<script", "<iframe",
-                                                        "<h1",            "<div",  "<font", "<table",  "<a",
-                                                        "<style",         "<title", "<b",   "<body",   "<br",
-                                                        "<p",             "<!--"};
+constexpr std::array<std::string_view, 17> kHtmlTags = {
+    "<!doctype html", "<html",  "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table", "<a",
+    "<style",         "<title", "<b",    "<body",   "<br",     "<p",  "<!--"};
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && http::equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
@@ -150,8 +151,8 @@ std::string_view sniffContentType(std::string_view head, bool truncated) {
   // Markup may follow white space and a UTF-8 byte-order mark.
   std::string_view markup = head;
   if (markup.substr(0, 3) == "\xEF\xBB\xBF") markup.remove_prefix(3);
-  while (!markup.empty() && (markup[0] == ' ' || markup[0] == '\t' || markup[0] == '\n' || markup[0] == '\r' ||
-                             markup[0] == '\f')) {
+  while (!markup.empty() &&
+         (markup[0] == ' ' || markup[0] == '\t' || markup[0] == '\n' || markup[0] == '\r' || markup[0] == '\f')) {
     markup.remove_prefix(1);
   }
   if (markup.substr(0, 5) == "<?xml") return kXml;

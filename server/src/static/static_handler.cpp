@@ -38,7 +38,9 @@ bool apiPath(std::string_view path) { return path == "/api" || path.starts_with(
 
 // refusedCharacter: names with these are never looked up, whatever the file
 // system would make of them.
-bool refusedCharacter(std::string_view name) { return name.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos; }
+bool refusedCharacter(std::string_view name) {
+  return name.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos;
+}
 
 // openBeneath opens `name` below the directory `root`: the kernel refuses
 // absolute names, ".." leading out and symbolic links that leave the tree.

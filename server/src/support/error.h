@@ -35,9 +35,7 @@ class Error {
 
   // wrap keeps this error's kind and puts `prefix` in front of its message,
   // the way "invalid repository, refusing to overwrite: " wraps a parse error.
-  [[nodiscard]] Error wrap(std::string_view prefix) const {
-    return {kind_, std::string(prefix) + message_};
-  }
+  [[nodiscard]] Error wrap(std::string_view prefix) const { return {kind_, std::string(prefix) + message_}; }
 
   [[nodiscard]] ErrorKind kind() const { return kind_; }
   [[nodiscard]] bool is(ErrorKind kind) const { return kind_ == kind; }
@@ -69,9 +67,9 @@ class [[nodiscard]] Status {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::move(value)) {}        // NOLINT(google-explicit-constructor)
-  Result(Error error) : state_(std::move(error)) {}    // NOLINT(google-explicit-constructor)
-  Result(Status status) : state_(status.error()) {}    // NOLINT(google-explicit-constructor): only for failed statuses
+  Result(T value) : state_(std::move(value)) {}      // NOLINT(google-explicit-constructor)
+  Result(Error error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  Result(Status status) : state_(status.error()) {}  // NOLINT(google-explicit-constructor): only for failed statuses
 
   [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }
   [[nodiscard]] T& value() & { return std::get<T>(state_); }

@@ -111,9 +111,9 @@ std::optional<std::int64_t> parseHttpDate(std::string_view text) {
   }
   {
     Scanner s(text);
-    if (s.name(kLongDays, weekday) && s.literal(", ") && s.digits(2, day) && s.literal("-") &&
-        s.name(kMonths, month) && s.literal("-") && s.digits(2, year) && s.literal(" ") &&
-        s.clock(hour, minute, second) && s.literal(" GMT") && s.finished()) {
+    if (s.name(kLongDays, weekday) && s.literal(", ") && s.digits(2, day) && s.literal("-") && s.name(kMonths, month) &&
+        s.literal("-") && s.digits(2, year) && s.literal(" ") && s.clock(hour, minute, second) && s.literal(" GMT") &&
+        s.finished()) {
       // Two-digit years: the obsolete form only ever carried the twentieth
       // and twenty-first centuries; read 70-99 as 19xx.
       return toSeconds(year < 70 ? 2000 + year : 1900 + year, month, day, hour, minute, second);

@@ -16,9 +16,9 @@ namespace lumakor {
 // Timestamp is an instant together with the UTC offset it is shown in.
 // Comparisons of instants use `seconds` and `nanos` only.
 struct Timestamp {
-  std::int64_t seconds = 0;       // since 1970-01-01T00:00:00Z
-  std::int32_t nanos = 0;         // 0 to 999999999
-  std::int32_t offsetSeconds = 0; // east of UTC
+  std::int64_t seconds = 0;        // since 1970-01-01T00:00:00Z
+  std::int32_t nanos = 0;          // 0 to 999999999
+  std::int32_t offsetSeconds = 0;  // east of UTC
 
   // inOffset returns the same instant shown at another UTC offset.
   [[nodiscard]] Timestamp inOffset(std::int32_t offset) const { return {seconds, nanos, offset}; }
