@@ -1,7 +1,6 @@
 // The dashboard view and the operator commands: review an event, register a
 // person, register a camera.
 
-#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -131,6 +130,17 @@ http::Response commandFailure(const Error& error, const CommandFailures& failure
 
 std::string trimmed(std::string_view value) { return std::string(text::trimSpace(value)); }
 
+// expectedBootstrapSize is a generous estimate of the bootstrap answer's
+// length from its list sizes. On a large state the answer runs to megabytes,
+// and writing it into a buffer that grows step by step copies it several
+// times; an estimate a little too large costs only memory.
+std::size_t expectedBootstrapSize(const BootstrapView& answer) {
+  constexpr std::size_t kPerCamera = 512, kPerPerson = 256, kPerAttendanceRow = 256, kPerEvent = 512;
+  constexpr std::size_t kFixedParts = 8192;  // capabilities, traffic, sites and the scalars
+  return kFixedParts + kPerCamera * answer.cameras.size() + kPerPerson * answer.people.size() +
+         kPerAttendanceRow * answer.attendance.rows.size() + kPerEvent * answer.events.size();
+}
+
 }  // namespace
 
 http::Response application::bootstrap(const http::Request& request) const {
@@ -156,13 +166,7 @@ http::Response application::bootstrap(const http::Request& request) const {
   answer.sites = snapshot->sites;
   answer.timezone = kDemoZoneName;
   answer.traffic = trafficFor(view, http::kDemoDay);
-  // The answer is about as long as the previous one; on a large state it
-  // runs to megabytes, and growing it step by step copies it several times.
-  // The size is only a capacity hint: a wrong one costs nothing but memory.
-  static std::atomic<std::size_t> previousSize{0};
-  http::Response response = http::respond(200, answer, previousSize.load(std::memory_order_relaxed) + 1024);
-  previousSize.store(response.body.size(), std::memory_order_relaxed);
-  return response;
+  return http::respond(200, answer, expectedBootstrapSize(answer));
 }
 
 http::Response application::review(const http::Request& request) const {
