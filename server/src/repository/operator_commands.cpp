@@ -2,11 +2,14 @@
 // camera. Each is one update and leaves one audit entry when it changes data.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "repository/repository.h"
+#include "support/counter.h"
 
 namespace lumakor {
 
@@ -84,7 +87,9 @@ Result<Camera> Repository::addCamera(const Camera& input) {
     if (state.cameras.size() >= kMaxCameras) return Error::other("demo camera limit reached");
     std::size_t site = indexOf(state.sites, camera.siteId);
     if (site == std::string::npos) return Error::notFound();
-    state.sites[site].cameraCount += 1;
+    std::optional<std::int64_t> count = nextCount(state.sites[site].cameraCount);
+    if (!count) return Error::other("site camera count limit reached");
+    state.sites[site].cameraCount = *count;
     state.cameras.push_back(camera);
     state.audit.push_back(audit("camera.create", camera.id, "", "needs_configuration"));
     return {};

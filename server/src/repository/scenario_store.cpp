@@ -20,6 +20,7 @@
 #include "scenario/evaluation.h"
 #include "scenario/test_events.h"
 #include "scenario/validation.h"
+#include "support/counter.h"
 
 namespace lumakor {
 namespace {
@@ -86,6 +87,7 @@ Result<Scenario> Repository::saveScenario(const Scenario& scenario) {
     if (!s.id.empty()) {
       Result<std::size_t> at = findQuoted(state.scenarios, s.id, s.revision);
       if (!at.ok()) return at.error();
+      // The quoted revision passed validation, so it is far below the largest integer.
       std::int64_t previous = s.revision;
       s.revision = previous + 1;
       state.scenarios[at.value()] = s;
@@ -150,7 +152,11 @@ Result<Scenario> Repository::restoreScenario(const std::string& id, std::int64_t
     if (!at.ok()) return at.error();
     if (state.scenarios.size() >= kMaxScenarios) return errScenarioLimit();
     Scenario s = std::as_const(state.archivedScenarios)[at.value()];
-    s.revision = revision + 1;
+    // A revision that cannot be raised (a hand-edited file) is far beyond the
+    // largest valid one: it gets the refusal that validation gives such a revision.
+    std::optional<std::int64_t> next = nextCount(revision);
+    if (!next) return invalidScenario(std::string(kInvalidScenarioIdentity));
+    s.revision = *next;
     s.enabled = false;
     if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid;
     state.scenarios.push_back(s);

@@ -35,7 +35,7 @@ constexpr std::size_t kMaxActions = 8;
 // The refusals, one per rule, in the order the rules are checked.
 constexpr std::string_view kBadTexts =
     "Название: 2–100 символов, описание: до 600, зона и объект: до 80; управляющие символы запрещены.";
-constexpr std::string_view kBadIdentity = "Недопустимые ID или версия сценария.";
+constexpr std::string_view kBadIdentity = kInvalidScenarioIdentity;
 constexpr std::string_view kUnknownCamera = "Выберите существующую камеру.";
 constexpr std::string_view kBadMode = "Режим события: any или sequence.";
 constexpr std::string_view kBadTrigger = "Выберите 1–8 событий и окно 1–3600 секунд.";

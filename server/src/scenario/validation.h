@@ -13,6 +13,9 @@
 
 namespace lumakor {
 
+// kInvalidScenarioIdentity refuses an id or a revision out of range.
+inline constexpr std::string_view kInvalidScenarioIdentity = "Недопустимые ID или версия сценария.";
+
 // scenarioEvents lists the event types that scenarios and test events may use.
 inline constexpr std::array<std::string_view, 11> scenarioEvents = {
     "smoke",          "fire",           "fight_candidate",    "license_plate",
