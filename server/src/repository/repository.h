@@ -11,6 +11,7 @@
 #include "json/writer.h"
 #include "model/state.h"
 #include "repository/file_system.h"
+#include "repository/state_lock.h"
 #include "support/error.h"
 
 namespace lumakor {
@@ -101,6 +102,8 @@ class Repository {
   mutable std::mutex viewMu_;
   std::shared_ptr<const State> current_;  // what the state file holds
   std::shared_ptr<const State> view_;     // current_ with default recording settings filled in
+  // The hold on the state directory's lock, taken once the file exists.
+  StateDirectoryLock directoryLock_;
 };
 
 // parseState reads the text of a state file, as open does. Members unknown
