@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "http/message.h"
+#include "http/prepared_answers.h"
 #include "http/service.h"
 
 namespace lumakor {
@@ -33,6 +34,9 @@ class application {
   Repository& repo;
   std::string webDir;
   std::shared_ptr<const CameraCatalog> catalog;
+  // The read-only answers built for the current state (bootstrap per site,
+  // audit log, scenario list, recording settings per camera).
+  http::PreparedAnswers prepared;
 
   // handler returns the request guard with the route table behind it, bound
   // to this application, which must outlive it.

@@ -24,7 +24,10 @@ static_assert(json::keysAscending<AuditList>());
 
 http::Response application::auditList(const http::Request&) const {
   const auto state = repo.snapshot();
-  return http::respond(200, AuditList{state->audit, std::string(kMode)});
+  auto body = prepared.get(repo, state, "audit", [&] {
+    return http::PreparedBody{.head = http::respond(200, AuditList{state->audit, std::string(kMode)}).body};
+  });
+  return http::respondPrepared(200, *body);
 }
 
 }  // namespace lumakor

@@ -141,18 +141,16 @@ std::size_t expectedBootstrapSize(const BootstrapView& answer) {
          kPerAttendanceRow * answer.attendance.rows.size() + kPerEvent * answer.events.size();
 }
 
-}  // namespace
-
-http::Response application::bootstrap(const http::Request& request) const {
-  // One snapshot for the whole answer, so its parts agree with each other.
-  std::shared_ptr<const State> snapshot = repo.snapshot();
+// bootstrapBody builds the bootstrap answer for `snapshot` seen from the
+// site the request names, which must exist.
+http::PreparedBody bootstrapBody(const http::Request& request, const State& snapshot) {
   State view;
-  if (auto refusal = http::scopedState(request, *snapshot, view)) return *refusal;
+  if (auto refusal = http::scopedState(request, snapshot, view)) return {};
 
   BootstrapView answer;
   answer.asOf = kDemoClock;
   // Attendance decides site membership from every event, so it gets the whole state.
-  answer.attendance = attendanceForSite(*snapshot, http::kDemoDay, http::requestedSiteID(request));
+  answer.attendance = attendanceForSite(snapshot, http::kDemoDay, http::requestedSiteID(request));
   answer.cameras = view.cameras;
   answer.capabilities = capabilities();
   answer.date = http::kDemoDay;
@@ -162,11 +160,22 @@ http::Response application::bootstrap(const http::Request& request) const {
   answer.generatedAt = nowUtcSeconds();
   answer.mode = "demo";
   answer.notice = kFictionNotice;
-  answer.people = snapshot->people;
-  answer.sites = snapshot->sites;
+  answer.people = snapshot.people;
+  answer.sites = snapshot.sites;
   answer.timezone = kDemoZoneName;
   answer.traffic = trafficFor(view, http::kDemoDay);
-  return http::respond(200, answer, expectedBootstrapSize(answer));
+  return http::splitAtClock(http::respond(200, answer, expectedBootstrapSize(answer)).body, "generatedAt");
+}
+
+}  // namespace
+
+http::Response application::bootstrap(const http::Request& request) const {
+  // One snapshot for the whole answer, so its parts agree with each other.
+  std::shared_ptr<const State> snapshot = repo.snapshot();
+  const std::string siteID = http::requestedSiteID(request);
+  if (!http::knownSite(*snapshot, siteID)) return http::siteNotFound();
+  auto body = prepared.get(repo, snapshot, "bootstrap " + siteID, [&] { return bootstrapBody(request, *snapshot); });
+  return http::respondPrepared(200, *body, nowUtcSeconds());
 }
 
 http::Response application::review(const http::Request& request) const {

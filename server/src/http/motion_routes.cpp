@@ -79,7 +79,11 @@ http::Response application::getRecordingSettings(const http::Request& request) c
   std::shared_ptr<const State> state = repo.snapshot();
   const Camera* camera = cameraByID(*state, request.pathValue("id"));
   if (!camera) return settingsFailure(Error::notFound());
-  return http::respond(200, SettingsAnswer{.cameraId = camera->id, .settings = storedSettings(*camera)});
+  auto body = prepared.get(repo, state, "recording-settings " + camera->id, [&] {
+    return http::PreparedBody{
+        .head = http::respond(200, SettingsAnswer{.cameraId = camera->id, .settings = storedSettings(*camera)}).body};
+  });
+  return http::respondPrepared(200, *body);
 }
 
 http::Response application::saveRecordingSettings(const http::Request& request) const {

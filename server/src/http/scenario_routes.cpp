@@ -76,13 +76,16 @@ http::Response scenarioError(const Error& error) {
 
 http::Response application::listScenarios(const http::Request&) const {
   std::shared_ptr<const State> state = repo.snapshot();
-  ScenarioListAnswer answer;
-  answer.scenarios.assign(state->scenarios.begin(), state->scenarios.end());
-  answer.archivedScenarios.assign(state->archivedScenarios.begin(), state->archivedScenarios.end());
-  std::span<const ScenarioRun> runs = state->scenarioRuns.items();
-  answer.runs.assign(runs.rbegin(), runs.rend());
-  answer.templates = scenarioTemplates(state->cameras);
-  return http::respond(200, answer);
+  auto body = prepared.get(repo, state, "scenarios", [&] {
+    ScenarioListAnswer answer;
+    answer.scenarios.assign(state->scenarios.begin(), state->scenarios.end());
+    answer.archivedScenarios.assign(state->archivedScenarios.begin(), state->archivedScenarios.end());
+    std::span<const ScenarioRun> runs = state->scenarioRuns.items();
+    answer.runs.assign(runs.rbegin(), runs.rend());
+    answer.templates = scenarioTemplates(state->cameras);
+    return http::PreparedBody{.head = http::respond(200, answer).body};
+  });
+  return http::respondPrepared(200, *body);
 }
 
 http::Response application::saveScenario(const http::Request& request) const {

@@ -12,16 +12,19 @@ Response siteNotFound() { return fail(400, "site_not_found", "Site not found"); 
 
 std::string requestedSiteID(const Request& request) { return request.query().get("siteId"); }
 
+bool knownSite(const State& state, const std::string& siteID) {
+  if (siteID.empty()) return true;
+  const auto& sites = state.sites;
+  return std::any_of(sites.begin(), sites.end(), [&](const Site& site) { return site.id == siteID; });
+}
+
 std::optional<Response> scopedState(const Request& request, const State& state, State& view) {
   std::string siteID = requestedSiteID(request);
   if (siteID.empty()) {
     view = state;
     return std::nullopt;
   }
-  const auto& sites = state.sites;
-  if (std::none_of(sites.begin(), sites.end(), [&](const Site& site) { return site.id == siteID; })) {
-    return siteNotFound();
-  }
+  if (!knownSite(state, siteID)) return siteNotFound();
 
   List<Camera> cameras = List<Camera>::emptyList();
   for (const Camera& camera : state.cameras) {

@@ -15,6 +15,10 @@ namespace lumakor::http {
 // sent, or "" when it is absent; "" means all sites.
 std::string requestedSiteID(const Request& request);
 
+// knownSite tells whether `siteID` names a site of `state`; "" (all sites)
+// always does.
+bool knownSite(const State& state, const std::string& siteID);
+
 // scopedState sets `view` to `state` seen from the requested site: only that
 // site's cameras, and only its events whose camera belongs to it; sites,
 // people and everything else stay whole. Without a site the view is the whole

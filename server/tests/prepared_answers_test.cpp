@@ -1,0 +1,119 @@
+// Read-only answers are prepared once per installed state. Whatever was
+// prepared, each answer must be the one built afresh from the current state.
+
+#include "http/prepared_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "demo_app.h"
+#include "json/writer.h"
+#include "scenario_samples.h"
+
+namespace lumakor {
+namespace {
+
+using testing::get;
+using testing::postJson;
+
+// The reads whose answers are prepared, with the scopes they are prepared for.
+std::vector<std::pair<std::string, http::Response>> reads(const application& app) {
+  std::vector<std::pair<std::string, http::Response>> answers;
+  for (const char* site : {"", "site-north", "site-logistics", "site-office"}) {
+    std::string target = std::string("/api/v1/bootstrap") + (*site ? std::string("?siteId=") + site : "");
+    answers.emplace_back(target, app.bootstrap(get(target)));
+  }
+  answers.emplace_back("audit", app.auditList(get("/api/v1/audit")));
+  answers.emplace_back("scenarios", app.listScenarios(get("/api/v1/scenarios")));
+  for (const Camera& camera : app.repo.snapshot()->cameras) {
+    http::Request request = get("/api/v1/cameras/" + camera.id + "/recording-settings");
+    request.pathValues.emplace_back("id", camera.id);
+    answers.emplace_back(camera.id, app.getRecordingSettings(request));
+  }
+  return answers;
+}
+
+// withoutClock blanks the current time, which may tick between two reads.
+std::string withoutClock(const std::string& body) {
+  static const std::regex clock(R"("generatedAt":"[^"]*")");
+  return std::regex_replace(body, clock, R"("generatedAt":"")");
+}
+
+TEST(PreparedAnswers, EveryReadMatchesAFreshBuildAcrossChanges) {
+  testing::DemoApp demo;
+  const application& kept = *demo.app;  // prepares and keeps answers for the whole test
+  Repository& repo = *demo.repo;
+
+  Scenario scenario = samples::scenario();
+  scenario.cameraId = "site-north-camera-1";
+  std::string scenarioId;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing yet", [] {}},
+      {"review",
+       [&] { ASSERT_EQ(kept.review(postJson("", R"({"decision":"dismiss"})", "event-entry-1")).status, 200); }},
+      {"person", [&] { ASSERT_TRUE(repo.addPerson({.name = "Анна", .department = "Склад"}).ok()); }},
+      {"camera", [&] { ASSERT_TRUE(repo.addCamera({.siteId = "site-office", .name = "Двор", .zone = "Двор"}).ok()); }},
+      {"settings",
+       [&] {
+         RecordingSettings settings = defaultRecordingSettings();
+         settings.sensitivity = 7;
+         ASSERT_TRUE(repo.saveRecordingSettings("site-north-camera-2", settings).ok());
+       }},
+      {"scenario create",
+       [&] {
+         auto saved = repo.saveScenario(scenario);
+         ASSERT_TRUE(saved.ok());
+         scenarioId = saved.value().id;
+       }},
+      {"scenario run",
+       [&] {
+         ScenarioEvent event = samples::event("e1");
+         event.cameraId = scenario.cameraId;
+         ASSERT_TRUE(repo.runScenario(scenarioId, 1, {event}).ok());
+       }},
+      {"scenario archive", [&] { ASSERT_TRUE(repo.archiveScenario(scenarioId, 1).ok()); }},
+      {"scenario restore", [&] { ASSERT_TRUE(repo.restoreScenario(scenarioId, 1).ok()); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    // Twice from the kept application: the second read comes from what the first prepared.
+    for (int round = 0; round < 2; ++round) {
+      const application fresh(repo, "", nullptr);
+      auto expected = reads(fresh);
+      auto got = reads(kept);
+      ASSERT_EQ(got.size(), expected.size()) << what;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].second.status, expected[i].second.status) << what << ": " << got[i].first;
+        EXPECT_EQ(withoutClock(got[i].second.body), withoutClock(expected[i].second.body))
+            << what << ": " << got[i].first;
+      }
+    }
+  }
+}
+
+TEST(PreparedAnswers, TheClockIsSplicedIntoThePreparedBytes) {
+  testing::DemoApp demo;
+  http::Response first = demo.app->bootstrap(get("/api/v1/bootstrap"));
+  http::PreparedBody prepared = http::splitAtClock(first.body, "generatedAt");
+  ASSERT_TRUE(prepared.hasClock);
+  std::string later = http::withClock(prepared, "2030-01-02T03:04:05Z");
+  EXPECT_NE(later.find(R"("generatedAt":"2030-01-02T03:04:05Z","mode":"demo")"), std::string::npos);
+  EXPECT_EQ(withoutClock(later), withoutClock(first.body));
+  EXPECT_EQ(http::withClock(http::splitAtClock("{\"a\":1}\n", "generatedAt"), "x"), "{\"a\":1}\n");
+}
+
+TEST(PreparedAnswers, AnUnknownSiteIsRefusedAndNotPrepared) {
+  testing::DemoApp demo;
+  for (int round = 0; round < 2; ++round) {
+    http::Response refused = demo.app->bootstrap(get("/api/v1/bootstrap?siteId=site-x"));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(testing::errorCode(refused), "site_not_found");
+  }
+}
+
+}  // namespace
+}  // namespace lumakor
