@@ -42,6 +42,8 @@ describe('reference catalog', () => {
   it('shows the server refusal of an invalid filter', async () => {
     const { page, baseUrl } = session();
     await page.goto(`${baseUrl}/#/catalog?codec=${'x'.repeat(41)}`);
-    await expect.poll(() => page.getByRole('alert').first().textContent()).toContain('filter is too long');
+    await expect.poll(() => page.getByRole('alert').first().textContent()).toContain('Фильтр справочника не принят');
+    // No results of an earlier filter stay on screen after the failure.
+    expect(await page.getByTestId('catalog-results').count()).toBe(0);
   });
 });

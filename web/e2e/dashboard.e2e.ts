@@ -64,7 +64,9 @@ describe('dashboard, traffic and audit', () => {
     const rows = page.getByTestId('audit-log').locator('tbody tr');
     await rows.first().waitFor();
     expect(await rows.first().getAttribute('data-action')).toBe('event.review');
-    expect(await rows.first().innerText()).toContain('pending');
+    // The review's before and after in words, and its target by name.
+    expect(await rows.first().innerText()).toContain('Ожидает проверки');
+    expect(await rows.first().innerText()).not.toContain('pending');
     expect(await rows.last().getAttribute('data-action')).toBe('demo.initialized');
     await saveScreen(page, 'audit');
   });

@@ -1,6 +1,6 @@
 // The attendance rows and summary, shared by the dashboard and the attendance screen.
 import type { Attendance, AttendanceRow } from '../api/types';
-import { EmptyRow, StatusBadge } from '../app/parts';
+import { EmptyRow, StatusBadge, TableScroll } from '../app/parts';
 import { formatMinutes, formatTime } from '../lib/demoTime';
 import { attendanceStatusLabel } from '../lib/labels';
 
@@ -17,6 +17,7 @@ export function AttendanceSummaryLine({ summary }: { summary: Attendance['summar
 
 export function AttendanceTable({ rows }: { rows: readonly AttendanceRow[] }) {
   return (
+    <TableScroll label="Посещаемость по сотрудникам">
     <table className="grid" data-testid="attendance-rows">
       <thead>
         <tr>
@@ -59,5 +60,6 @@ export function AttendanceTable({ rows }: { rows: readonly AttendanceRow[] }) {
         {rows.length === 0 && <EmptyRow columns={7}>Нет строк для выбранного дня и объекта.</EmptyRow>}
       </tbody>
     </table>
+    </TableScroll>
   );
 }
