@@ -17,6 +17,7 @@ describe('attendance', () => {
     const first = rows.first();
     expect(await first.innerText()).toContain('07:58');
     await saveScreen(page, 'attendance');
+    await saveScreen(page, 'attendance-phone', { width: 390 });
 
     await page.getByTestId('site-picker').selectOption('site-office');
     await expect.poll(() => rows.count()).toBe(1);

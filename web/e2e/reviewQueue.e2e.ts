@@ -32,6 +32,7 @@ describe('review queue on the dashboard', () => {
     expect(await page.getByTestId('header-pending').innerText()).toBe('На проверке: 3');
     await expect.poll(() => page.title()).toBe('(3) Обзор · lumaKor демо');
     await saveScreen(page, 'dashboard-queue');
+    await saveScreen(page, 'dashboard-phone', { width: 390 });
   });
 
   it('moves focus to the next waiting event after a decision made from the keyboard', async () => {

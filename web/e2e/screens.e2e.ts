@@ -19,13 +19,20 @@ const kScreens = [
 describe('every screen', () => {
   const session = useConsole();
 
-  it.each(kScreens)('$name: no axe violation, no sideways page scroll at 390 and 683 px', async ({ name, hash, ready }) => {
+  it.each(kScreens)('$name: no axe violation (desktop and phone), no sideways page scroll at 390 and 683 px', async ({ name, hash, ready }) => {
     const { page, baseUrl } = session();
     await page.goto(`${baseUrl}/${hash}`);
     await page.locator(ready).first().waitFor();
     await page.waitForLoadState('networkidle');
     await expectNoAxeViolations(page, name);
     await expectReflow(page, name);
+    // The phone layout (folded menu, tables as cards) is audited too.
+    await page.setViewportSize({ width: 390, height: 800 });
+    try {
+      await expectNoAxeViolations(page, `${name} at 390 px`);
+    } finally {
+      await page.setViewportSize({ width: 1280, height: 900 });
+    }
   });
 
   it('offers a skip link to the screen and moves focus to the heading of a screen opened from the menu', async () => {
@@ -58,5 +65,17 @@ describe('every screen', () => {
     } finally {
       await page.setViewportSize({ width: 1280, height: 900 });
     }
+  });
+
+  it('shows a server without a catalog as a notice, with search, filters and export disabled', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/catalog`);
+    const notice = page.getByTestId('catalog-notice');
+    await notice.waitFor();
+    expect(await notice.getAttribute('class')).toBe('banner-info');
+    expect(await page.getByTestId('catalog-search').isDisabled()).toBe(true);
+    expect(await page.getByTestId('catalog-brand').isDisabled()).toBe(true);
+    expect(await page.getByTestId('catalog-csv').isDisabled()).toBe(true);
+    expect(await page.getByRole('alert').count()).toBe(0);
   });
 });

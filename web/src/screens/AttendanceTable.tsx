@@ -18,7 +18,7 @@ export function AttendanceSummaryLine({ summary }: { summary: Attendance['summar
 export function AttendanceTable({ rows }: { rows: readonly AttendanceRow[] }) {
   return (
     <TableScroll label="Посещаемость по сотрудникам">
-    <table className="grid" data-testid="attendance-rows">
+    <table className="grid cards" data-testid="attendance-rows">
       <thead>
         <tr>
           <th>Сотрудник</th>
@@ -33,17 +33,19 @@ export function AttendanceTable({ rows }: { rows: readonly AttendanceRow[] }) {
       <tbody>
         {rows.map((row) => (
           <tr key={row.personId} data-person-id={row.personId}>
-            <td>{row.name}</td>
-            <td>{row.department}</td>
+            <td>
+              <strong>{row.name}</strong>
+            </td>
+            <td data-label="Отдел">{row.department}</td>
             <td>
               <StatusBadge code={row.status} label={attendanceStatusLabel(row.status)} />
               {row.openInterval && <span className="muted"> · интервал открыт</span>}
             </td>
-            <td className="number" data-testid="presence-minutes">
+            <td className="number" data-label="Присутствие" data-testid="presence-minutes">
               {formatMinutes(row.presenceMinutes)}
             </td>
-            <td>{formatTime(row.firstEntry)}</td>
-            <td>{formatTime(row.lastExit)}</td>
+            <td data-label="Первый вход">{formatTime(row.firstEntry)}</td>
+            <td data-label="Последний выход">{formatTime(row.lastExit)}</td>
             <td>
               {row.issues.length === 0 ? (
                 <span className="muted">—</span>

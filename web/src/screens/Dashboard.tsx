@@ -114,7 +114,7 @@ export default function Dashboard({ query }: ScreenProps) {
             </span>
           </h2>
           <TableScroll label="Лента событий">
-            <table className="grid feed" data-testid="event-feed">
+            <table className="grid feed cards" data-testid="event-feed">
               <thead>
                 <tr>
                   <th>Время</th>
@@ -128,7 +128,7 @@ export default function Dashboard({ query }: ScreenProps) {
               <tbody>
                 {feed.map((event) => (
                   <tr key={event.id} data-event-id={event.id} className={event.reviewStatus === 'pending' ? 'pending' : undefined}>
-                    <td>{formatTime(event.occurredAt)}</td>
+                    <td data-label="Время">{formatTime(event.occurredAt)}</td>
                     <td>
                       {event.title}
                       <div className="muted small">
@@ -136,7 +136,7 @@ export default function Dashboard({ query }: ScreenProps) {
                         {event.confidence !== undefined && ` · уверенность ${Math.round(event.confidence * 100)}%`}
                       </div>
                     </td>
-                    <td>{personName(event.personId)}</td>
+                    <td data-label="Человек">{personName(event.personId)}</td>
                     <td data-testid="event-camera">
                       {cameraName(event.cameraId)}
                       <div className="muted small">{siteName(sites, event.siteId)}</div>
