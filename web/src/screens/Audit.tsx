@@ -11,6 +11,12 @@ import './audit.css';
 
 const kPageSize = 20;
 
+/** Who made a change, in words. */
+const kActors: Record<string, string> = {
+  'local-demo-operator': 'оператор консоли',
+  'demo-seeder': 'генератор демо-данных',
+};
+
 /** Names of the records an audit entry can point at, by id. */
 async function loadNames(): Promise<Map<string, string>> {
   const [view, scenarios] = await Promise.all([apiGet('/bootstrap'), apiGet('/scenarios').catch(() => null)]);
@@ -143,7 +149,7 @@ export default function Audit({ query }: ScreenProps) {
                     <td>
                       <Value text={entry.after} other={entry.before} side="after" />
                     </td>
-                    <td className="muted">{entry.actor}</td>
+                    <td className="muted">{kActors[entry.actor] ?? entry.actor}</td>
                   </tr>
                 ))}
                 {shown.length === 0 && <EmptyRow columns={6}>{newestFirst.length === 0 ? 'Журнал пуст.' : 'Нет записей для выбранного фильтра.'}</EmptyRow>}
