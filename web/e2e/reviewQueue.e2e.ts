@@ -93,4 +93,25 @@ describe('review queue on the dashboard', () => {
     expect(await page.locator('h2', { hasText: 'Посещаемость за' }).innerText()).toBe('Посещаемость за 2026-10-24 — Север · Бизнес-центр');
     expect(await page.getByTestId('dashboard-attendance').locator('tr[data-person-id]').count()).toBe(report.rows.length);
   });
+
+  it('stops reading the server while the page is hidden and reads it at once when it shows again', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/`);
+    await page.getByTestId('event-feed').waitFor();
+    const reads: number[] = [];
+    page.on('request', (request) => {
+      if (request.url().includes('/api/v1/bootstrap')) reads.push(Date.now());
+    });
+    const setVisibility = (state: 'hidden' | 'visible') =>
+      page.evaluate((value) => {
+        Object.defineProperty(document, 'visibilityState', { value, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, state);
+    await setVisibility('hidden');
+    reads.length = 0;
+    await page.waitForTimeout(4_000);
+    expect(reads).toEqual([]);
+    await setVisibility('visible');
+    await expect.poll(() => reads.length, { timeout: 1_000 }).toBeGreaterThan(0);
+  });
 });
