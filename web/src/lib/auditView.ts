@@ -14,6 +14,8 @@ const kStateWords: Record<string, string> = {
   archived: 'в архиве',
   disabled: 'выключен',
   enabled: 'включён',
+  fictional_data_only: 'только вымышленные данные',
+  'local-demo': 'демо-стенд',
 };
 
 /** A short audit value ("revision=2; simulation_only") in words; parts the console does not know stay as they are. */

@@ -20,7 +20,7 @@ const kActors: Record<string, string> = {
 /** Names of the records an audit entry can point at, by id. */
 async function loadNames(): Promise<Map<string, string>> {
   const [view, scenarios] = await Promise.all([apiGet('/bootstrap'), apiGet('/scenarios').catch(() => null)]);
-  const names = new Map<string, string>();
+  const names = new Map<string, string>([['local-demo', 'демо-стенд']]);
   const sites = new Map((view.sites ?? []).map((site) => [site.id, site.name]));
   for (const site of view.sites ?? []) names.set(site.id, `объект «${site.name}»`);
   for (const person of view.people ?? []) names.set(person.id, person.name);
@@ -123,7 +123,7 @@ export default function Audit({ query }: ScreenProps) {
             {matching.length !== newestFirst.length ? ` из ${newestFirst.length}` : ''}.
           </p>
           <TableScroll label="Записи журнала">
-            <table className="grid audit" data-testid="audit-log">
+            <table className="grid audit cards" data-testid="audit-log">
               <thead>
                 <tr>
                   <th>Время</th>
@@ -138,18 +138,20 @@ export default function Audit({ query }: ScreenProps) {
                 {shown.map((entry: AuditEntry) => (
                   <tr key={entry.id} data-action={entry.action}>
                     <td className="nowrap">{formatDateTime(entry.at)}</td>
-                    <td>{auditActionLabel(entry.action)}</td>
-                    <td data-testid="audit-target-name">
+                    <td>
+                      <strong>{auditActionLabel(entry.action)}</strong>
+                    </td>
+                    <td data-label="Объект" data-testid="audit-target-name">
                       {nameOf(entry.targetId) ?? entry.targetId}
                       {nameOf(entry.targetId) && <div className="muted small">{entry.targetId}</div>}
                     </td>
-                    <td>
+                    <td data-label="Было">
                       <Value text={entry.before} other={entry.after} side="before" />
                     </td>
-                    <td>
+                    <td data-label="Стало">
                       <Value text={entry.after} other={entry.before} side="after" />
                     </td>
-                    <td className="muted">{kActors[entry.actor] ?? entry.actor}</td>
+                    <td className="muted" data-label="Кто">{kActors[entry.actor] ?? entry.actor}</td>
                   </tr>
                 ))}
                 {shown.length === 0 && <EmptyRow columns={6}>{newestFirst.length === 0 ? 'Журнал пуст.' : 'Нет записей для выбранного фильтра.'}</EmptyRow>}

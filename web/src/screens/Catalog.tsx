@@ -73,18 +73,20 @@ function ModelRow({ model }: { model: CameraReference }) {
   const evidence = model.manufacturerEvidence;
   return (
     <tr data-model-id={model.id}>
-      <td>{model.brand}</td>
+      <td>
+        <strong>{model.brand}</strong>
+      </td>
       <td>
         <a href={model.sourceUrl} target="_blank" rel="noreferrer noopener">
           {model.model}
         </a>
       </td>
-      <td>{model.reportedDeviceType || <span className="muted">—</span>}</td>
-      <td>{model.reportedCodecs ?? <span className="muted">нет сведений</span>}</td>
-      <td>{model.reportedProtocols ?? <span className="muted">нет сведений</span>}</td>
-      <td>{claim(model.reportedOnvif)}</td>
-      <td>{model.sourceFirmware ?? <span className="muted">—</span>}</td>
-      <td>
+      <td data-label="Тип">{model.reportedDeviceType || <span className="muted">—</span>}</td>
+      <td data-label="Кодеки">{model.reportedCodecs ?? <span className="muted">нет сведений</span>}</td>
+      <td data-label="Протоколы">{model.reportedProtocols ?? <span className="muted">нет сведений</span>}</td>
+      <td data-label="ONVIF (заявлено)">{claim(model.reportedOnvif)}</td>
+      <td data-label="Прошивка">{model.sourceFirmware ?? <span className="muted">—</span>}</td>
+      <td data-label="Производитель">
         {evidence ? (
           <>
             <a href={evidence.sourceUrl} target="_blank" rel="noreferrer noopener">
@@ -230,7 +232,7 @@ export default function Catalog({ query }: ScreenProps) {
             {shown.retrievedAt ? `, прочитан ${formatWhen(shown.retrievedAt)}` : ''}. Счётчики в списках — по всему каталогу.
           </p>
           <TableScroll label="Модели камер">
-            <table className="grid" data-testid="catalog-models">
+            <table className="grid cards" data-testid="catalog-models">
               <thead>
                 <tr>
                   <th>Марка</th>
