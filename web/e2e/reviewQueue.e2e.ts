@@ -72,6 +72,10 @@ describe('review queue on the dashboard', () => {
     await question.waitFor();
     expect(await question.innerText()).toContain('Посещаемость и трафик пересчитаются');
     await expectNoAxeViolations(page, 'dashboard asking about a reversal');
+    await page.keyboard.press('Escape');
+    expect(await question.count()).toBe(0);
+    await expect.poll(() => page.evaluate(() => document.activeElement?.className)).toContain('decide-dismiss');
+    await row.getByRole('button', { name: /^Отклонить/ }).click();
     await question.getByRole('button', { name: 'Оставить как есть' }).click();
     expect(await question.count()).toBe(0);
     expect(await status('event-exit-3')).toBe('confirmed');

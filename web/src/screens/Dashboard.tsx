@@ -150,7 +150,16 @@ export default function Dashboard({ query }: ScreenProps) {
                           event={event}
                           decision={reversal.decision}
                           onYes={() => void review(event, reversal.decision)}
-                          onNo={() => setReversal(null)}
+                          onNo={() => {
+                            // Focus goes back to the button that asked.
+                            const asked = reversal.decision;
+                            setReversal(null);
+                            requestAnimationFrame(() =>
+                              document
+                                .querySelector<HTMLElement>(`tr[data-event-id="${CSS.escape(event.id)}"] button.decide-${asked}`)
+                                ?.focus(),
+                            );
+                          }}
                         />
                       ) : (
                         <>
@@ -275,7 +284,15 @@ function ReversalQuestion({ event, decision, onYes, onNo }: { event: Event; deci
   useEffect(() => keep.current?.focus(), []);
   const was = reviewStatusLabel(event.reviewStatus).toLowerCase();
   return (
-    <div className="reversal" role="group" aria-label="Изменить решение" data-testid="reversal-question">
+    <div
+      className="reversal"
+      role="group"
+      aria-label="Изменить решение"
+      data-testid="reversal-question"
+      onKeyDown={(e) => {
+        if (e.key === 'Escape') onNo();
+      }}
+    >
       <p>
         Событие уже {was}. {decision === 'dismiss' ? 'Отклонить' : 'Подтвердить'} его? Посещаемость и трафик пересчитаются сразу.
       </p>
