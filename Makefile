@@ -95,6 +95,7 @@ lint: build
 	@$(call install_missing,$(LINT_PACKAGES))
 	find server/src server/tests server/bench server/fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 	find server/src -name '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
+	cd web && npm run lint
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

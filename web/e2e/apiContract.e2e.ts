@@ -9,6 +9,7 @@ import { describe, expect, it } from 'vitest';
 import { kRepoRoot, kSampleCatalog, useConsole } from './launcher';
 
 // Parsed YAML and JSON answers, of any shape.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- walked member by member without a fixed shape
 type Json = Record<string, any>;
 
 const openapi = load(readFileSync(join(kRepoRoot, 'docs/openapi.yaml'), 'utf8')) as Json;

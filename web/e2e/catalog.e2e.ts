@@ -1,6 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { expectNoAxeViolations, expectReflow } from './accessibility';
 import { kSampleCatalog, saveScreen, useConsole } from './launcher';
 
 describe('reference catalog', () => {
@@ -42,6 +43,42 @@ describe('reference catalog', () => {
   it('shows the server refusal of an invalid filter', async () => {
     const { page, baseUrl } = session();
     await page.goto(`${baseUrl}/#/catalog?codec=${'x'.repeat(41)}`);
-    await expect.poll(() => page.getByRole('alert').first().textContent()).toContain('filter is too long');
+    await expect.poll(() => page.getByRole('alert').first().textContent()).toContain('Фильтр справочника не принят');
+    // No results of an earlier filter stay on screen after the failure.
+    expect(await page.getByTestId('catalog-results').count()).toBe(0);
+  });
+
+  it('clamps a page past the end of the matches in the address', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/catalog?offset=100&limit=5`);
+    await expect.poll(() => page.evaluate(() => window.location.hash)).toBe('#/catalog?offset=10&limit=5');
+    await expect.poll(() => page.getByTestId('catalog-page').textContent()).toBe('Страница 3 из 3 (11–14)');
+    await expectNoAxeViolations(page, 'reference catalog');
+    await expectReflow(page, 'reference catalog');
+    await saveScreen(page, 'catalog-phone', { width: 390 });
+  });
+
+  it('applies the search box after a pause and dims the old results while the new ones load', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/catalog`);
+    await expect.poll(() => page.getByTestId('catalog-matches').textContent()).toBe('14');
+    // Catalog answers come late, so the wait is seen.
+    await page.route('**/api/v1/device-catalog?**', async (route) => {
+      await new Promise((done) => setTimeout(done, 700));
+      await route.continue();
+    });
+    try {
+      await page.getByTestId('catalog-search').fill('quellwerk');
+      await expect.poll(() => page.getByTestId('catalog-results').getAttribute('class')).toBe('stale');
+      await expect.poll(() => page.getByTestId('catalog-matches').textContent()).toBe('3');
+      expect(await page.getByTestId('catalog-results').getAttribute('class')).toBeNull();
+      expect(await page.evaluate(() => window.location.hash)).toBe('#/catalog?q=quellwerk');
+    } finally {
+      await page.unroute('**/api/v1/device-catalog?**');
+    }
+    // Back: the box shows the text the list answers.
+    await page.goBack();
+    await expect.poll(() => page.getByTestId('catalog-matches').textContent()).toBe('14');
+    expect(await page.getByTestId('catalog-search').inputValue()).toBe('');
   });
 });

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { expectNoAxeViolations } from './accessibility';
 import { saveScreen, useConsole } from './launcher';
 
 describe('dashboard, traffic and audit', () => {
@@ -55,6 +56,9 @@ describe('dashboard, traffic and audit', () => {
     expect(totals).toContain('Транспорт 212');
     expect(await page.getByTestId('traffic-chart').locator('rect').count()).toBe(48);
     expect(await page.getByTestId('traffic-by-site').locator('tbody tr').count()).toBe(3);
+    // The chart's numbers as a table, and a titled value axis.
+    expect(await page.getByTestId('traffic-hourly-table').locator('tbody tr').count()).toBe(24);
+    expect(await page.getByTestId('traffic-chart').locator('.axis-title').first().textContent()).toBe('Пересечений за час');
     await saveScreen(page, 'traffic');
   });
 
@@ -64,8 +68,41 @@ describe('dashboard, traffic and audit', () => {
     const rows = page.getByTestId('audit-log').locator('tbody tr');
     await rows.first().waitFor();
     expect(await rows.first().getAttribute('data-action')).toBe('event.review');
-    expect(await rows.first().innerText()).toContain('pending');
+    // The review's before and after in words, and its target by name.
+    expect(await rows.first().innerText()).toContain('Ожидает проверки');
+    expect(await rows.first().innerText()).not.toContain('pending');
     expect(await rows.last().getAttribute('data-action')).toBe('demo.initialized');
     await saveScreen(page, 'audit');
+  });
+
+  it('filters the audit log by action and target, names targets and shows what a settings save changed', async () => {
+    const { page, baseUrl } = session();
+    const path = `${baseUrl}/api/v1/cameras/site-north-camera-1/recording-settings`;
+    const { settings } = (await (await fetch(path)).json()) as { settings: Record<string, unknown> };
+    const saved = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ ...settings, mode: 'motion', sensitivity: 75 }),
+    });
+    expect(saved.status).toBe(200);
+
+    await page.goto(`${baseUrl}/#/audit`);
+    await page.reload();
+    const rows = page.getByTestId('audit-log').locator('tbody tr');
+    await rows.first().waitFor();
+    const changes = rows.first().getByTestId('audit-changes');
+    await changes.waitFor();
+    expect(await changes.innerText()).toBe('mode: "off" → "motion"\nsensitivity: 60 → 75');
+    await expect.poll(() => rows.first().getByTestId('audit-target-name').innerText()).toContain('камера «Главный вход», Север · Бизнес-центр');
+
+    await page.getByTestId('audit-action').selectOption('event.review');
+    await expect.poll(() => rows.evaluateAll((all) => all.map((row) => row.getAttribute('data-action')))).toEqual(['event.review']);
+    expect(await rows.first().getByTestId('audit-target-name').innerText()).toContain('событие «Выход требует подтверждения · демо»');
+    expect(await page.evaluate(() => window.location.hash)).toBe('#/audit?action=event.review');
+
+    await page.getByTestId('audit-action').selectOption('');
+    await page.getByTestId('audit-target').fill('Главный вход');
+    await expect.poll(() => rows.evaluateAll((all) => all.map((row) => row.getAttribute('data-action')))).toEqual(['camera.recording_settings']);
+    await expectNoAxeViolations(page, 'audit filtered');
   });
 });

@@ -201,10 +201,21 @@ const kScreensDir = join(kRepoRoot, 'docs/screens');
  * LUMAKOR_SAVE_SCREENS is set (`npm run screens`), so that an ordinary test
  * run leaves the committed pictures alone.
  */
-export async function saveScreen(page: Page, name: string): Promise<void> {
+export async function saveScreen(page: Page, name: string, options: { width?: number } = {}): Promise<void> {
   if (!process.env.LUMAKOR_SAVE_SCREENS) return;
   mkdirSync(kScreensDir, { recursive: true });
-  // The header is sticky: from the top it stays where it belongs in a full-page picture.
-  await page.evaluate(() => window.scrollTo(0, 0));
-  await page.screenshot({ path: join(kScreensDir, `${name}.png`), fullPage: true });
+  // A phone picture is taken at its width, and the page put back as it was.
+  const before = page.viewportSize();
+  if (options.width && before) {
+    await page.setViewportSize({ width: options.width, height: 844 });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  }
+  try {
+    // The header is sticky: from the top it stays where it belongs in a full-page picture.
+    await page.evaluate(() => window.scrollTo(0, 0));
+    // A phone picture shows the first screenful, as the phone does.
+    await page.screenshot({ path: join(kScreensDir, `${name}.png`), fullPage: !options.width });
+  } finally {
+    if (options.width && before) await page.setViewportSize(before);
+  }
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { expectNoAxeViolations } from './accessibility';
 import { saveScreen, useConsole } from './launcher';
 
 describe('registration of people and cameras', () => {
@@ -13,8 +14,11 @@ describe('registration of people and cameras', () => {
     await form.getByRole('button', { name: 'Зарегистрировать' }).click();
     const error = page.getByTestId('person-name-error');
     await error.waitFor();
-    expect(await error.textContent()).toBe('Name (2–100) and department (1–80) are required; role max 80 characters');
+    expect(await error.textContent()).toBe('ФИО (2–100 символов) и отдел (1–80) обязательны; должность — не длиннее 80 символов.');
     expect(await form.getByLabel('ФИО').getAttribute('aria-invalid')).toBe('true');
+    // Focus lands on the field to fix.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('person-name');
+    await expectNoAxeViolations(page, 'registration with a refusal');
     await saveScreen(page, 'registration-error');
   });
 

@@ -79,3 +79,16 @@ export function EmptyRow({ columns, children }: { columns: number; children: Rea
     </tr>
   );
 }
+
+/**
+ * A wide table's own scrolling box: on a narrow screen the table scrolls
+ * sideways inside it while the page keeps its width. Focusable and named so
+ * that a keyboard can scroll it too.
+ */
+export function TableScroll({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="table-scroll" role="region" aria-label={label} tabIndex={0}>
+      {children}
+    </div>
+  );
+}

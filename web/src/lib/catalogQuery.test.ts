@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { apiUrl } from '../api/client';
-import { catalogQuery, changeFilter, exportQuery, filterFromParams, filterToParams, pageInfo } from './catalogQuery';
+import { catalogQuery, changeFilter, clampOffset, exportQuery, filterFromParams, filterToParams, pageInfo } from './catalogQuery';
 
 describe('filterFromParams', () => {
   it('reads a full filter', () => {
@@ -22,10 +22,10 @@ describe('queries', () => {
   const filter = filterFromParams(new URLSearchParams('q=%20axis%20p%20&codec=h.264&offset=20'));
 
   it('pages the catalog route and trims the search text', () => {
-    expect(apiUrl('/device-catalog', catalogQuery(filter))).toBe('/api/v1/device-catalog?q=axis+p&codec=h.264&offset=20&limit=20');
+    expect(apiUrl('/device-catalog', { query: catalogQuery(filter) })).toBe('/api/v1/device-catalog?q=axis+p&codec=h.264&offset=20&limit=20');
   });
   it('exports every match of the same selection', () => {
-    expect(apiUrl('/device-catalog/export', exportQuery(filter))).toBe('/api/v1/device-catalog/export?q=axis+p&codec=h.264');
+    expect(apiUrl('/device-catalog/export', { query: exportQuery(filter) })).toBe('/api/v1/device-catalog/export?q=axis+p&codec=h.264');
   });
   it('round-trips through the hash, leaving defaults out', () => {
     expect(filterToParams(filter)).toEqual({ q: ' axis p ', codec: 'h.264', offset: '20', brand: undefined, deviceType: undefined, onvif: undefined, limit: undefined });
@@ -52,5 +52,19 @@ describe('pageInfo', () => {
     [45, 45, 20, 0, { from: 0, to: 45, page: 3, pages: 3, previousOffset: 25, nextOffset: null }],
   ])('%i matches from %i by %i', (total, offset, limit, shown, expected) => {
     expect(pageInfo(total, offset, limit, shown)).toEqual(expected);
+  });
+});
+
+describe('clampOffset', () => {
+  it.each([
+    [45, 0, 20, 0],
+    [45, 25, 20, 20],
+    // Past the end: the last page.
+    [45, 45, 20, 40],
+    [45, 1000, 20, 40],
+    [40, 40, 20, 20],
+    [0, 60, 20, 0],
+  ])('%i matches, offset %i by %i is %i', (total, offset, limit, clamped) => {
+    expect(clampOffset(total, offset, limit)).toBe(clamped);
   });
 });

@@ -1,6 +1,6 @@
 // The catalog screen's filter: read from and written to the hash, turned into
 // the query of the catalog route and of its CSV export, and paged.
-import type { Query } from '../api/client';
+import type { RouteQuery } from '../api/client';
 
 export type OnvifFilter = '' | 'yes' | 'no' | 'unknown';
 
@@ -56,24 +56,33 @@ export function filterToParams(filter: CatalogFilter): Record<string, string | u
 }
 
 /** The selection part of the query, shared by the page and the export. */
-function selection(filter: CatalogFilter): Query {
+function selection(filter: CatalogFilter): RouteQuery<'/device-catalog/export'> {
   return {
-    q: filter.q.trim(),
-    brand: filter.brand,
-    deviceType: filter.deviceType,
-    onvif: filter.onvif,
-    codec: filter.codec,
+    q: filter.q.trim() || undefined,
+    brand: filter.brand || undefined,
+    deviceType: filter.deviceType || undefined,
+    onvif: filter.onvif || undefined,
+    codec: filter.codec || undefined,
   };
 }
 
 /** The query of the catalog route for one page. */
-export function catalogQuery(filter: CatalogFilter): Query {
+export function catalogQuery(filter: CatalogFilter): RouteQuery<'/device-catalog'> {
   return { ...selection(filter), offset: filter.offset > 0 ? filter.offset : undefined, limit: filter.limit };
 }
 
 /** The query of the CSV export: every match of the same selection, no paging. */
-export function exportQuery(filter: CatalogFilter): Query {
+export function exportQuery(filter: CatalogFilter): RouteQuery<'/device-catalog/export'> {
   return selection(filter);
+}
+
+/**
+ * The offset of the page to show for an offset asked for in the hash: the
+ * start of the page it falls in, and never past the last page of the matches.
+ */
+export function clampOffset(totalMatches: number, offset: number, limit: number): number {
+  const lastPage = Math.max(0, Math.ceil(totalMatches / limit) - 1);
+  return Math.min(Math.floor(offset / limit), lastPage) * limit;
 }
 
 /**

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatDateTime, formatMinutes, formatNumber, formatTime, isCalendarDate } from './demoTime';
+import { formatDateTime, formatMinutes, formatNumber, formatTime, formatWhen, isCalendarDate, reportDateProblem } from './demoTime';
 
 describe('formatting in the demo zone', () => {
   it.each([
@@ -39,4 +39,31 @@ describe('isCalendarDate', () => {
     ['2026-10-24T00:00', false],
     ['', false],
   ])('%s', (value, valid) => expect(isCalendarDate(value)).toBe(valid));
+});
+
+describe('reportDateProblem', () => {
+  it.each([
+    ['2026-10-24', null],
+    ['2000-01-01', null],
+    ['2100-12-31', null],
+    ['0025-10-24', 'Год 0025 вне демо'],
+    ['2101-01-01', 'Год 2101 вне демо'],
+    ['1999-12-31', 'Год 1999 вне демо'],
+    ['', 'Введите дату полностью'],
+    ['2026-02-30', 'Такой даты нет']
+  ])('%s', (value, problem) => {
+    const found = reportDateProblem(value);
+    if (problem === null) expect(found).toBeNull();
+    else expect(found).toContain(problem);
+  });
+});
+
+describe('formatWhen', () => {
+  it.each([
+    ['2026-03-01', '01.03.2026'],
+    ['2026-10-24T14:29:00+10:00', '24.10.2026, 14:29:00'],
+    ['', '—'],
+  ])('%s', (value, shown) => {
+    expect(formatWhen(value)).toBe(shown);
+  });
 });

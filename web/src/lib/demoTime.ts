@@ -31,6 +31,21 @@ export function formatDateTime(value: string | undefined): string {
   return date ? dateTimeFormat.format(date) : value;
 }
 
+const dayFormat = new Intl.DateTimeFormat('ru-RU', { timeZone: 'UTC', day: '2-digit', month: '2-digit', year: 'numeric' });
+
+/**
+ * A date or a date-time from the server in the console's format: a calendar
+ * day (YYYY-MM-DD) as "24.10.2026", a time as formatDateTime does.
+ */
+export function formatWhen(value: string | undefined): string {
+  if (!value) return '—';
+  if (/^\d{4}-\d{2}-\d{2}$/.test(value)) {
+    const day = parsed(`${value}T00:00:00Z`);
+    return day ? dayFormat.format(day) : value;
+  }
+  return formatDateTime(value);
+}
+
 /** "14:29" in the demo zone; the text unchanged when it is no time; "—" when empty. */
 export function formatTime(value: string | undefined): string {
   if (!value) return '—';
@@ -58,4 +73,22 @@ export function isCalendarDate(value: string): boolean {
   const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
   const date = new Date(Date.UTC(year, month - 1, day));
   return date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
+}
+
+/** The years the demo can hold events in: a report outside them is empty by construction. */
+export const kDemoYears = { first: 2000, last: 2100 } as const;
+
+/**
+ * Why a report date cannot be asked for, or null when it can: a date that is
+ * not a calendar day, or one in a year the demo cannot hold (a typed year
+ * cut short, such as 0025, would otherwise give a normal-looking empty report).
+ */
+export function reportDateProblem(value: string): string | null {
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(value)) return 'Введите дату полностью: день, месяц и год.';
+  const year = Number(value.slice(0, 4));
+  if (year < kDemoYears.first || year > kDemoYears.last) {
+    return `Год ${value.slice(0, 4)} вне демо: события хранятся только за ${kDemoYears.first}–${kDemoYears.last} годы.`;
+  }
+  if (!isCalendarDate(value)) return 'Такой даты нет в календаре.';
+  return null;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Event } from '../api/types';
-import { pendingCount, replaceEvent, sortFeed } from './eventFeed';
+import { nextPendingAfter, pendingCount, replaceEvent, sortFeed } from './eventFeed';
 
 function event(id: string, occurredAt: string, reviewStatus: string): Event {
   return { id, siteId: 's', cameraId: 'c', type: 'entry', occurredAt, reviewStatus, title: id } as Event;
@@ -35,5 +35,26 @@ describe('replaceEvent and pendingCount', () => {
     const updated = replaceEvent(events, { ...events[0], reviewStatus: 'confirmed' });
     expect(updated.map((e) => e.reviewStatus)).toEqual(['confirmed', 'pending']);
     expect(pendingCount(updated)).toBe(1);
+  });
+});
+
+describe('nextPendingAfter', () => {
+  const feed = [
+    event('a', '2026-10-24T12:00:00+10:00', 'pending'),
+    event('b', '2026-10-24T11:00:00+10:00', 'pending'),
+    event('c', '2026-10-24T10:00:00+10:00', 'pending'),
+    event('done', '2026-10-24T13:00:00+10:00', 'confirmed'),
+  ];
+  it.each([
+    ['a', 'b'],
+    ['b', 'c'],
+    ['c', 'b'],
+    // A reversal of a decided event goes to the first event that still waits.
+    ['done', 'a'],
+  ])('after %s goes to %s', (decided, next) => {
+    expect(nextPendingAfter(feed, decided)).toBe(next);
+  });
+  it('is null once nothing waits', () => {
+    expect(nextPendingAfter([event('x', '2026-10-24T12:00:00+10:00', 'pending')], 'x')).toBeNull();
   });
 });

@@ -34,3 +34,16 @@ export function replaceEvent(events: readonly Event[], reviewed: Event): Event[]
 export function pendingCount(events: readonly Event[]): number {
   return events.filter((event) => event.reviewStatus === 'pending').length;
 }
+
+/**
+ * The pending event the operator works on after deciding `decidedId` (the
+ * feed as it was before the decision): the next pending one in feed order,
+ * else the one before it, or the first one after reversing an earlier
+ * decision; null when none is left. Keeps a queue workable from the keyboard.
+ */
+export function nextPendingAfter(events: readonly Event[], decidedId: string): string | null {
+  const pending = sortFeed(events).filter((event) => event.reviewStatus === 'pending');
+  const at = pending.findIndex((event) => event.id === decidedId);
+  if (at < 0) return pending[0]?.id ?? null;
+  return pending[at + 1]?.id ?? pending[at - 1]?.id ?? null;
+}

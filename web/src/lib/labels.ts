@@ -1,7 +1,8 @@
-// Russian names for the codes the server sends. An unknown code is shown as it is.
+// Russian names for the codes the server sends. A code the console does not
+// know yet is shown as a neutral word rather than as the raw code.
 
-function lookup(table: Record<string, string>, code: string): string {
-  return table[code] ?? code;
+function lookup(table: Record<string, string>, code: string, unknown = 'нет сведений'): string {
+  return table[code] ?? unknown;
 }
 
 const eventTypes: Record<string, string> = {
@@ -46,12 +47,27 @@ const auditActions: Record<string, string> = {
   'scenario.restore': 'Восстановление сценария',
 };
 
+const consentStatuses: Record<string, string> = {
+  not_collected: 'согласие не собиралось',
+};
+const lifecycles: Record<string, string> = {
+  unknown: 'нет сведений',
+  discontinued: 'снята с производства',
+  'hardware-support-ended': 'поддержка оборудования завершена',
+  'os-support-ended': 'поддержка прошивки завершена',
+};
+
+export const consentStatusLabel = (code: string) => lookup(consentStatuses, code);
+export const lifecycleLabel = (code: string) => lookup(lifecycles, code);
 export const eventTypeLabel = (code: string) => lookup(eventTypes, code);
 export const reviewStatusLabel = (code: string) => lookup(reviewStatuses, code);
 export const cameraStatusLabel = (code: string) => lookup(cameraStatuses, code);
 export const capabilityStatusLabel = (code: string) => lookup(capabilityStatuses, code);
 export const attendanceStatusLabel = (code: string) => lookup(attendanceStatuses, code);
-export const auditActionLabel = (code: string) => lookup(auditActions, code);
+export const auditActionLabel = (code: string) => lookup(auditActions, code, 'Другое действие');
+
+/** The audit actions the console names, for the filter. */
+export const kAuditActions = Object.keys(auditActions);
 
 /** The badge colour of a status: ok, warn, bad or neutral (''). */
 export function statusTone(code: string): 'ok' | 'warn' | 'bad' | '' {

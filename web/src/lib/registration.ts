@@ -28,6 +28,7 @@ export function codePointCount(text: string): number {
 }
 
 // C0 and C1 control characters, which the server refuses in any text field.
+// eslint-disable-next-line no-control-regex -- matching them is the point
 const controlCharacter = /[\u0000-\u001f\u007f-\u009f]/;
 
 /** Whether a value meets the server's text rule once trimmed. */

@@ -1,18 +1,21 @@
 import type { ScreenProps } from '../app/routes';
 import { apiGet } from '../api/client';
-import type { Attendance as AttendanceReport, Bootstrap } from '../api/types';
 import { useDownload } from '../api/useDownload';
 import { useLoad } from '../api/useLoad';
 import { ErrorBanner, Progress, SitePicker } from '../app/parts';
-import { kDemoDay } from '../lib/demoTime';
+import { kDemoDay, reportDateProblem } from '../lib/demoTime';
 import { formatHash } from '../lib/hashRoute';
 import { AttendanceSummaryLine, AttendanceTable } from './AttendanceTable';
+import DateField from './DateField';
 
 export default function Attendance({ query }: ScreenProps) {
-  const date = query.get('date') || kDemoDay;
+  const asked = query.get('date') || kDemoDay;
+  // A date the demo cannot hold (written into the address by hand) is not sent.
+  const dateProblem = reportDateProblem(asked);
+  const date = dateProblem ? kDemoDay : asked;
   const siteId = query.get('siteId') ?? '';
-  const sites = useLoad(() => apiGet<Bootstrap>('/bootstrap'), 'sites');
-  const report = useLoad(() => apiGet<AttendanceReport>('/attendance', { date, siteId }), `${date}|${siteId}`);
+  const sites = useLoad(() => apiGet('/bootstrap'), 'sites');
+  const report = useLoad(() => apiGet('/attendance', { query: { date, siteId } }), `${date}|${siteId}`);
   const download = useDownload();
 
   const show = (change: { date?: string; siteId?: string }) => {
@@ -20,33 +23,36 @@ export default function Attendance({ query }: ScreenProps) {
   };
 
   const downloadCsv = () => download.start('/attendance/export', { date, siteId }, `lumakor-demo-presence-${date}.csv`);
+  const data = report.data;
 
   return (
     <section>
       <h1>Учёт присутствия</h1>
       <div className="toolbar">
-        <label>
-          Дата
-          <input type="date" value={date} onChange={(e) => e.target.value && show({ date: e.target.value })} data-testid="attendance-date" />
-        </label>
+        <DateField label="Дата" value={date} onApply={(picked) => show({ date: picked })} testId="attendance-date" />
         <SitePicker sites={sites.data?.sites ?? []} value={siteId} onChange={(id) => show({ siteId: id })} />
         <button type="button" onClick={downloadCsv} disabled={download.running} data-testid="attendance-csv">
           Скачать CSV
         </button>
         <Progress active={download.running}>Готовится файл…</Progress>
       </div>
+      {dateProblem && (
+        <p className="banner-error" role="alert">
+          Дата «{asked}» в адресе не подходит: {dateProblem} Показан демо-день {kDemoDay}.
+        </p>
+      )}
       <ErrorBanner message={sites.error} onRetry={sites.reload} />
       <ErrorBanner message={download.error} />
       <ErrorBanner message={report.error} onRetry={report.reload} />
       <Progress active={report.loading} />
-      {report.data && (
-        <>
+      {data && (report.current || report.loading) && (
+        <div className={report.current ? undefined : 'stale'} aria-busy={!report.current}>
           <p className="banner-info">
-            {report.data.notice} Время показано в зоне {report.data.timezone}.
+            {data.notice} Время показано в зоне {data.timezone}.
           </p>
-          <AttendanceSummaryLine summary={report.data.summary} />
-          <AttendanceTable rows={report.data.rows} />
-        </>
+          <AttendanceSummaryLine summary={data.summary} />
+          <AttendanceTable rows={data.rows} />
+        </div>
       )}
     </section>
   );

@@ -1,6 +1,6 @@
 // The attendance rows and summary, shared by the dashboard and the attendance screen.
 import type { Attendance, AttendanceRow } from '../api/types';
-import { EmptyRow, StatusBadge } from '../app/parts';
+import { EmptyRow, StatusBadge, TableScroll } from '../app/parts';
 import { formatMinutes, formatTime } from '../lib/demoTime';
 import { attendanceStatusLabel } from '../lib/labels';
 
@@ -17,7 +17,8 @@ export function AttendanceSummaryLine({ summary }: { summary: Attendance['summar
 
 export function AttendanceTable({ rows }: { rows: readonly AttendanceRow[] }) {
   return (
-    <table className="grid" data-testid="attendance-rows">
+    <TableScroll label="Посещаемость по сотрудникам">
+    <table className="grid cards" data-testid="attendance-rows">
       <thead>
         <tr>
           <th>Сотрудник</th>
@@ -32,17 +33,19 @@ export function AttendanceTable({ rows }: { rows: readonly AttendanceRow[] }) {
       <tbody>
         {rows.map((row) => (
           <tr key={row.personId} data-person-id={row.personId}>
-            <td>{row.name}</td>
-            <td>{row.department}</td>
+            <td>
+              <strong>{row.name}</strong>
+            </td>
+            <td data-label="Отдел">{row.department}</td>
             <td>
               <StatusBadge code={row.status} label={attendanceStatusLabel(row.status)} />
               {row.openInterval && <span className="muted"> · интервал открыт</span>}
             </td>
-            <td className="number" data-testid="presence-minutes">
+            <td className="number" data-label="Присутствие" data-testid="presence-minutes">
               {formatMinutes(row.presenceMinutes)}
             </td>
-            <td>{formatTime(row.firstEntry)}</td>
-            <td>{formatTime(row.lastExit)}</td>
+            <td data-label="Первый вход">{formatTime(row.firstEntry)}</td>
+            <td data-label="Последний выход">{formatTime(row.lastExit)}</td>
             <td>
               {row.issues.length === 0 ? (
                 <span className="muted">—</span>
@@ -59,5 +62,6 @@ export function AttendanceTable({ rows }: { rows: readonly AttendanceRow[] }) {
         {rows.length === 0 && <EmptyRow columns={7}>Нет строк для выбранного дня и объекта.</EmptyRow>}
       </tbody>
     </table>
+    </TableScroll>
   );
 }

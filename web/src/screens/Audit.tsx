@@ -1,34 +1,114 @@
 import type { ScreenProps } from '../app/routes';
 import { apiGet } from '../api/client';
-import type { AuditList } from '../api/types';
+import type { AuditEntry } from '../api/types';
 import { useLoad } from '../api/useLoad';
-import { EmptyRow, ErrorBanner, Progress } from '../app/parts';
+import { EmptyRow, ErrorBanner, Progress, TableScroll } from '../app/parts';
+import { describeValue, parseRecord, recordChanges } from '../lib/auditView';
 import { formatDateTime } from '../lib/demoTime';
-import { auditActionLabel } from '../lib/labels';
+import { formatHash } from '../lib/hashRoute';
+import { auditActionLabel, kAuditActions } from '../lib/labels';
 import './audit.css';
 
-/** A before/after value: short ones inline, long ones (settings as JSON) folded. */
-function Value({ text }: { text?: string }) {
+const kPageSize = 20;
+
+/** Who made a change, in words. */
+const kActors: Record<string, string> = {
+  'local-demo-operator': 'оператор консоли',
+  'demo-seeder': 'генератор демо-данных',
+};
+
+/** Names of the records an audit entry can point at, by id. */
+async function loadNames(): Promise<Map<string, string>> {
+  const [view, scenarios] = await Promise.all([apiGet('/bootstrap'), apiGet('/scenarios').catch(() => null)]);
+  const names = new Map<string, string>([['local-demo', 'демо-стенд']]);
+  const sites = new Map((view.sites ?? []).map((site) => [site.id, site.name]));
+  for (const site of view.sites ?? []) names.set(site.id, `объект «${site.name}»`);
+  for (const person of view.people ?? []) names.set(person.id, person.name);
+  for (const camera of view.cameras ?? []) names.set(camera.id, `камера «${camera.name}», ${sites.get(camera.siteId) ?? camera.siteId}`);
+  for (const event of view.events ?? []) names.set(event.id, `событие «${event.title}»`);
+  for (const scenario of [...(scenarios?.scenarios ?? []), ...(scenarios?.archivedScenarios ?? [])]) {
+    names.set(scenario.id, `сценарий «${scenario.name}»`);
+  }
+  return names;
+}
+
+/** A before/after value: a record's changed fields, a long record folded, a short value in words. */
+function Value({ text, other, side }: { text?: string; other?: string; side: 'before' | 'after' }) {
   if (!text) return <span className="muted">—</span>;
-  if (text.length <= 60) return <code>{text}</code>;
+  const record = parseRecord(text);
+  if (record === null) return <span>{describeValue(text)}</span>;
+  const otherRecord = parseRecord(other);
+  if (otherRecord !== null) {
+    // Both sides are records: the difference is shown once, in the "after" column.
+    if (side === 'before') return <span className="muted">см. изменения →</span>;
+    const changes = recordChanges(otherRecord, record);
+    if (changes.length === 0) return <span className="muted">без изменений</span>;
+    return (
+      <ul className="changes" data-testid="audit-changes">
+        {changes.map((change) => (
+          <li key={change.path}>
+            <code>{change.path}</code>: {change.before ?? <span className="muted">нет</span>} → {change.after ?? <span className="muted">нет</span>}
+          </li>
+        ))}
+      </ul>
+    );
+  }
   return (
     <details>
-      <summary>
-        <code>{text.slice(0, 48)}…</code>
-      </summary>
-      <pre>{text}</pre>
+      <summary>запись целиком</summary>
+      <pre>{JSON.stringify(record, null, 2)}</pre>
     </details>
   );
 }
 
-export default function Audit(_props: ScreenProps) {
-  const audit = useLoad(() => apiGet<AuditList>('/audit'), 'audit');
-  const entries = [...(audit.data?.entries ?? [])].reverse();
+export default function Audit({ query }: ScreenProps) {
+  const audit = useLoad(() => apiGet('/audit'), 'audit');
+  const names = useLoad(loadNames, 'audit-names');
+  const action = query.get('action') ?? '';
+  const target = query.get('target') ?? '';
+  const nameOf = (id: string) => names.data?.get(id);
+
+  const newestFirst = [...(audit.data?.entries ?? [])].reverse();
+  const needle = target.trim().toLowerCase();
+  const matching = newestFirst.filter(
+    (entry) =>
+      (!action || entry.action === action) &&
+      (!needle || entry.targetId.toLowerCase().includes(needle) || (nameOf(entry.targetId) ?? '').toLowerCase().includes(needle)),
+  );
+  const pages = Math.max(1, Math.ceil(matching.length / kPageSize));
+  const asked = Number(query.get('page') ?? '1');
+  // A page number out of range (an old link) shows the nearest page.
+  const page = Number.isInteger(asked) ? Math.min(Math.max(asked, 1), pages) : 1;
+  const shown = matching.slice((page - 1) * kPageSize, page * kPageSize);
+  const actions = [...new Set([...kAuditActions, ...newestFirst.map((entry) => entry.action)])];
+
+  /** Changes the filter or the page; a change of filter starts again at the first page. */
+  const show = (change: { action?: string; target?: string; page?: number }, replace = false) => {
+    const next = { action, target, ...change, page: change.page ?? 1 };
+    const hash = formatHash('/audit', { action: next.action, target: next.target, page: next.page > 1 ? String(next.page) : undefined });
+    if (replace) window.location.replace(hash);
+    else window.location.hash = hash;
+  };
 
   return (
-    <section>
+    <section className="audit-screen">
       <h1>Журнал аудита</h1>
       <div className="toolbar">
+        <label>
+          Действие
+          <select value={action} onChange={(e) => show({ action: e.target.value })} data-testid="audit-action">
+            <option value="">Все действия</option>
+            {actions.map((code) => (
+              <option key={code} value={code}>
+                {auditActionLabel(code)}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label>
+          Объект записи
+          <input type="search" value={target} onChange={(e) => show({ target: e.target.value }, true)} placeholder="имя или идентификатор" data-testid="audit-target" />
+        </label>
         <button type="button" className="secondary" onClick={audit.reload} disabled={audit.loading}>
           Обновить
         </button>
@@ -37,40 +117,59 @@ export default function Audit(_props: ScreenProps) {
       <ErrorBanner message={audit.error} onRetry={audit.reload} />
       <Progress active={audit.loading} />
       {audit.data && (
-        <table className="grid audit" data-testid="audit-log">
-          <thead>
-            <tr>
-              <th>Время</th>
-              <th>Действие</th>
-              <th>Объект</th>
-              <th>Было</th>
-              <th>Стало</th>
-              <th>Кто</th>
-            </tr>
-          </thead>
-          <tbody>
-            {entries.map((entry) => (
-              <tr key={entry.id} data-action={entry.action}>
-                <td className="nowrap">{formatDateTime(entry.at)}</td>
-                <td>
-                  {auditActionLabel(entry.action)}
-                  <div className="muted small">{entry.action}</div>
-                </td>
-                <td>
-                  <code>{entry.targetId}</code>
-                </td>
-                <td>
-                  <Value text={entry.before} />
-                </td>
-                <td>
-                  <Value text={entry.after} />
-                </td>
-                <td className="muted">{entry.actor}</td>
-              </tr>
-            ))}
-            {entries.length === 0 && <EmptyRow columns={6}>Журнал пуст.</EmptyRow>}
-          </tbody>
-        </table>
+        <>
+          <p className="muted" data-testid="audit-count">
+            Записей: {matching.length}
+            {matching.length !== newestFirst.length ? ` из ${newestFirst.length}` : ''}.
+          </p>
+          <TableScroll label="Записи журнала">
+            <table className="grid audit cards" data-testid="audit-log">
+              <thead>
+                <tr>
+                  <th>Время</th>
+                  <th>Действие</th>
+                  <th>Объект</th>
+                  <th>Было</th>
+                  <th>Стало</th>
+                  <th>Кто</th>
+                </tr>
+              </thead>
+              <tbody>
+                {shown.map((entry: AuditEntry) => (
+                  <tr key={entry.id} data-action={entry.action}>
+                    <td className="nowrap">{formatDateTime(entry.at)}</td>
+                    <td>
+                      <strong>{auditActionLabel(entry.action)}</strong>
+                    </td>
+                    <td data-label="Объект" data-testid="audit-target-name">
+                      {nameOf(entry.targetId) ?? entry.targetId}
+                      {nameOf(entry.targetId) && <div className="muted small">{entry.targetId}</div>}
+                    </td>
+                    <td data-label="Было">
+                      <Value text={entry.before} other={entry.after} side="before" />
+                    </td>
+                    <td data-label="Стало">
+                      <Value text={entry.after} other={entry.before} side="after" />
+                    </td>
+                    <td className="muted" data-label="Кто">{kActors[entry.actor] ?? entry.actor}</td>
+                  </tr>
+                ))}
+                {shown.length === 0 && <EmptyRow columns={6}>{newestFirst.length === 0 ? 'Журнал пуст.' : 'Нет записей для выбранного фильтра.'}</EmptyRow>}
+              </tbody>
+            </table>
+          </TableScroll>
+          <div className="toolbar pager">
+            <button type="button" className="secondary" disabled={page <= 1} onClick={() => show({ page: page - 1 })}>
+              ← Новее
+            </button>
+            <span data-testid="audit-page">
+              Страница {page} из {pages}
+            </span>
+            <button type="button" className="secondary" disabled={page >= pages} onClick={() => show({ page: page + 1 })}>
+              Старше →
+            </button>
+          </div>
+        </>
       )}
     </section>
   );

@@ -1,46 +1,75 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { apiGet, apiPost, messageOf } from '../api/client';
-import type { Attendance, Bootstrap, Event, ReviewAnswer } from '../api/types';
+import type { Event } from '../api/types';
 import { useLoad } from '../api/useLoad';
-import { EmptyRow, ErrorBanner, Progress, SitePicker, StatusBadge, siteName } from '../app/parts';
+import { EmptyRow, ErrorBanner, Progress, SitePicker, StatusBadge, TableScroll, siteName } from '../app/parts';
+import { kQueuePollMs, useReviewQueueContext } from '../app/reviewQueue';
 import { formatHash } from '../lib/hashRoute';
 import { formatDateTime, formatTime } from '../lib/demoTime';
-import { pendingCount, replaceEvent, sortFeed } from '../lib/eventFeed';
+import { nextPendingAfter, pendingCount, replaceEvent, sortFeed } from '../lib/eventFeed';
 import { cameraStatusLabel, capabilityStatusLabel, eventTypeLabel, reviewStatusLabel } from '../lib/labels';
 import { AttendanceTable, AttendanceSummaryLine } from './AttendanceTable';
 import './dashboard.css';
 
 type Decision = 'confirm' | 'dismiss';
 
-/** The attendance panel's report, and whether it came from a review (all sites). */
-interface ShownAttendance {
-  report: Attendance;
-  afterReview: boolean;
+const kDecisionStatus: Record<Decision, Event['reviewStatus']> = { confirm: 'confirmed', dismiss: 'dismissed' };
+
+/** A reversal waiting for the operator's word: an already decided event about to get the other decision. */
+interface Reversal {
+  eventId: string;
+  decision: Decision;
 }
 
 export default function Dashboard({ query }: ScreenProps) {
   const siteId = query.get('siteId') ?? '';
-  const view = useLoad(() => apiGet<Bootstrap>('/bootstrap', { siteId }), siteId);
-  const [events, setEvents] = useState<{ key: Bootstrap | null; list: Event[] }>({ key: null, list: [] });
-  const [attendance, setAttendance] = useState<{ key: Bootstrap | null; shown: ShownAttendance | null }>({ key: null, shown: null });
+  // Kept current by polling: a review made in another tab or window shows here within seconds.
+  const view = useLoad(() => apiGet('/bootstrap', { query: { siteId } }), siteId, { pollMs: kQueuePollMs });
+  const queue = useReviewQueueContext();
   const [busy, setBusy] = useState<string | null>(null);
   const [reviewError, setReviewError] = useState<{ eventId: string; message: string } | null>(null);
+  const [reversal, setReversal] = useState<Reversal | null>(null);
+  const [announcement, setAnnouncement] = useState('');
+  const [focusNext, setFocusNext] = useState<{ eventId: string | null } | null>(null);
+  const feedHeading = useRef<HTMLHeadingElement>(null);
 
-  const data = view.data;
-  // Local changes (reviews) apply to the view they were made on.
-  const feed = data && events.key === data ? events.list : (data?.events ?? []);
-  const shown: ShownAttendance | null =
-    data && attendance.key === data && attendance.shown ? attendance.shown : data ? { report: data.attendance, afterReview: false } : null;
+  const data = view.current ? view.data : null;
+  const feed = sortFeed(data?.events ?? []);
+  const sites = data?.sites ?? [];
+  const people = data?.people ?? [];
+  const personName = (id?: string) => (id ? (people.find((p) => p.id === id)?.name ?? id) : '—');
+  const cameraName = (id: string) => data?.cameras?.find((c) => c.id === id)?.name ?? id;
+
+  // After a decision, focus goes to the next event that waits (or to the
+  // queue's heading when none is left), so the queue is worked from the keyboard.
+  useEffect(() => {
+    if (!focusNext) return;
+    const target = focusNext.eventId
+      ? document.querySelector<HTMLElement>(`tr[data-event-id="${CSS.escape(focusNext.eventId)}"] button.decide-confirm`)
+      : feedHeading.current;
+    target?.focus();
+    setFocusNext(null);
+  }, [focusNext]);
 
   async function review(event: Event, decision: Decision) {
     if (!data) return;
+    const next = nextPendingAfter(feed, event.id);
     setBusy(event.id);
     setReviewError(null);
+    setReversal(null);
     try {
-      const answer = await apiPost<ReviewAnswer>(`/events/${encodeURIComponent(event.id)}/review`, { decision });
-      setEvents({ key: data, list: replaceEvent(feed, answer.event) });
-      setAttendance({ key: data, shown: { report: answer.attendance, afterReview: true } });
+      const answer = await apiPost('/events/{id}/review', { decision }, { path: { id: event.id } });
+      // The review's answer covers every site; a chosen site keeps its own report.
+      const attendance = siteId
+        ? await apiGet('/attendance', { query: { siteId, date: answer.attendance.date } })
+        : answer.attendance;
+      const events = replaceEvent(data.events ?? [], answer.event);
+      view.setData({ ...data, events, attendance });
+      queue.refresh();
+      const left = pendingCount(events);
+      setAnnouncement(`«${event.title}»: ${reviewStatusLabel(answer.event.reviewStatus).toLowerCase()}. Ожидают проверки: ${left}.`);
+      setFocusNext({ eventId: next });
     } catch (error) {
       setReviewError({ eventId: event.id, message: messageOf(error) });
     } finally {
@@ -48,10 +77,16 @@ export default function Dashboard({ query }: ScreenProps) {
     }
   }
 
-  const sites = data?.sites ?? [];
-  const people = data?.people ?? [];
-  const personName = (id?: string) => (id ? (people.find((p) => p.id === id)?.name ?? id) : '—');
-  const cameraName = (id: string) => data?.cameras?.find((c) => c.id === id)?.name ?? id;
+  /** A first decision is made at once; changing an earlier one is asked about first. */
+  function decide(event: Event, decision: Decision) {
+    if (event.reviewStatus !== 'pending' && event.reviewStatus !== kDecisionStatus[decision]) {
+      setReversal({ eventId: event.id, decision });
+      return;
+    }
+    void review(event, decision);
+  }
+
+  const pending = pendingCount(feed);
 
   return (
     <section className="dashboard">
@@ -60,16 +95,115 @@ export default function Dashboard({ query }: ScreenProps) {
         <SitePicker sites={sites} value={siteId} onChange={(id) => (window.location.hash = formatHash('/', { siteId: id }))} />
         {data && (
           <span className="muted">
-            Демо-день {data.date}, часы демо: {formatDateTime(data.asOf)} ({data.timezone}). Данные получены{' '}
-            {formatDateTime(data.generatedAt)}.
+            Демо-день {data.date}, часы демо: {formatDateTime(data.asOf)} ({data.timezone}). Обновляется каждые{' '}
+            {kQueuePollMs / 1000} с.
           </span>
         )}
       </div>
       <ErrorBanner message={view.error} onRetry={view.reload} />
       <Progress active={view.loading} />
+      <p className="visually-hidden" role="status" data-testid="review-announcement">
+        {announcement}
+      </p>
       {data && (
         <>
-          <p className="banner-info" data-testid="bootstrap-notice">{data.notice}</p>
+          <h2 ref={feedHeading} tabIndex={-1}>
+            Очередь проверки{' '}
+            <span className="muted">
+              (ожидают проверки: <span data-testid="pending-count">{pending}</span>)
+            </span>
+          </h2>
+          <TableScroll label="Лента событий">
+            <table className="grid feed cards" data-testid="event-feed">
+              <thead>
+                <tr>
+                  <th>Время</th>
+                  <th>Событие</th>
+                  <th>Человек</th>
+                  <th>Камера и объект</th>
+                  <th>Статус</th>
+                  <th>Проверка</th>
+                </tr>
+              </thead>
+              <tbody>
+                {feed.map((event) => (
+                  <tr key={event.id} data-event-id={event.id} className={event.reviewStatus === 'pending' ? 'pending' : undefined}>
+                    <td data-label="Время">{formatTime(event.occurredAt)}</td>
+                    <td>
+                      {event.title}
+                      <div className="muted small">
+                        {eventTypeLabel(event.type)}
+                        {event.confidence !== undefined && ` · уверенность ${Math.round(event.confidence * 100)}%`}
+                      </div>
+                    </td>
+                    <td data-label="Человек">{personName(event.personId)}</td>
+                    <td data-testid="event-camera">
+                      {cameraName(event.cameraId)}
+                      <div className="muted small">{siteName(sites, event.siteId)}</div>
+                    </td>
+                    <td>
+                      <StatusBadge code={event.reviewStatus} label={reviewStatusLabel(event.reviewStatus)} />
+                    </td>
+                    <td className="actions">
+                      {reversal?.eventId === event.id ? (
+                        <ReversalQuestion
+                          event={event}
+                          decision={reversal.decision}
+                          onYes={() => void review(event, reversal.decision)}
+                          onNo={() => {
+                            // Focus goes back to the button that asked.
+                            const asked = reversal.decision;
+                            setReversal(null);
+                            requestAnimationFrame(() =>
+                              document
+                                .querySelector<HTMLElement>(`tr[data-event-id="${CSS.escape(event.id)}"] button.decide-${asked}`)
+                                ?.focus(),
+                            );
+                          }}
+                        />
+                      ) : (
+                        <>
+                          <button
+                            type="button"
+                            className="decide-confirm"
+                            disabled={busy !== null || event.reviewStatus === 'confirmed'}
+                            aria-label={`Подтвердить: ${event.title}, ${formatTime(event.occurredAt)}`}
+                            onClick={() => decide(event, 'confirm')}
+                          >
+                            Подтвердить
+                          </button>
+                          <button
+                            type="button"
+                            className="secondary decide-dismiss"
+                            disabled={busy !== null || event.reviewStatus === 'dismissed'}
+                            aria-label={`Отклонить: ${event.title}, ${formatTime(event.occurredAt)}`}
+                            onClick={() => decide(event, 'dismiss')}
+                          >
+                            Отклонить
+                          </button>
+                        </>
+                      )}
+                      {busy === event.id && <span className="progress"> сохранение…</span>}
+                      {reviewError?.eventId === event.id && (
+                        <div className="field-error" role="alert">
+                          {reviewError.message}
+                        </div>
+                      )}
+                    </td>
+                  </tr>
+                ))}
+                {feed.length === 0 && <EmptyRow columns={6}>Событий нет.</EmptyRow>}
+              </tbody>
+            </table>
+          </TableScroll>
+
+          <h2>
+            Посещаемость за {data.attendance.date} — {siteId ? siteName(sites, siteId) : 'все объекты'}
+          </h2>
+          <div data-testid="dashboard-attendance">
+            <AttendanceSummaryLine summary={data.attendance.summary} />
+            <AttendanceTable rows={data.attendance.rows} />
+          </div>
 
           <h2>Объекты</h2>
           <div className="site-cards">
@@ -83,126 +217,91 @@ export default function Dashboard({ query }: ScreenProps) {
           </div>
 
           <h2>Камеры ({data.cameras?.length ?? 0})</h2>
-          <table className="grid" data-testid="camera-table">
-            <thead>
-              <tr>
-                <th>Камера</th>
-                <th>Объект</th>
-                <th>Зона</th>
-                <th>Статус</th>
-                <th>Разрешение</th>
-                <th>Запись</th>
-              </tr>
-            </thead>
-            <tbody>
-              {(data.cameras ?? []).map((camera) => (
-                <tr key={camera.id}>
-                  <td>{camera.name}</td>
-                  <td>{siteName(sites, camera.siteId)}</td>
-                  <td>{camera.zone}</td>
-                  <td>
-                    <StatusBadge code={camera.status} label={cameraStatusLabel(camera.status)} />
-                  </td>
-                  <td>{camera.resolution}</td>
-                  <td>{camera.recording ? 'Идёт' : 'Нет'}</td>
+          <TableScroll label="Камеры">
+            <table className="grid" data-testid="camera-table">
+              <thead>
+                <tr>
+                  <th>Камера</th>
+                  <th>Объект</th>
+                  <th>Зона</th>
+                  <th>Статус</th>
+                  <th>Разрешение</th>
+                  <th>Запись</th>
                 </tr>
-              ))}
-            </tbody>
-          </table>
-
-          <h2>
-            Лента событий{' '}
-            <span className="muted">
-              (ожидают проверки: <span data-testid="pending-count">{pendingCount(feed)}</span>)
-            </span>
-          </h2>
-          <table className="grid feed" data-testid="event-feed">
-            <thead>
-              <tr>
-                <th>Время</th>
-                <th>Событие</th>
-                <th>Тип</th>
-                <th>Человек</th>
-                <th>Камера</th>
-                <th>Статус</th>
-                <th>Проверка</th>
-              </tr>
-            </thead>
-            <tbody>
-              {sortFeed(feed).map((event) => (
-                <tr key={event.id} data-event-id={event.id} className={event.reviewStatus === 'pending' ? 'pending' : undefined}>
-                  <td>{formatTime(event.occurredAt)}</td>
-                  <td>
-                    {event.title}
-                    {event.confidence !== undefined && <span className="muted"> · уверенность {Math.round(event.confidence * 100)}%</span>}
-                  </td>
-                  <td>{eventTypeLabel(event.type)}</td>
-                  <td>{personName(event.personId)}</td>
-                  <td>{cameraName(event.cameraId)}</td>
-                  <td>
-                    <StatusBadge code={event.reviewStatus} label={reviewStatusLabel(event.reviewStatus)} />
-                  </td>
-                  <td className="actions">
-                    <button
-                      type="button"
-                      disabled={busy !== null || event.reviewStatus === 'confirmed'}
-                      onClick={() => review(event, 'confirm')}
-                    >
-                      Подтвердить
-                    </button>
-                    <button
-                      type="button"
-                      className="secondary"
-                      disabled={busy !== null || event.reviewStatus === 'dismissed'}
-                      onClick={() => review(event, 'dismiss')}
-                    >
-                      Отклонить
-                    </button>
-                    {busy === event.id && <span className="progress"> сохранение…</span>}
-                    {reviewError?.eventId === event.id && <div className="field-error" role="alert">{reviewError.message}</div>}
-                  </td>
-                </tr>
-              ))}
-              {feed.length === 0 && <EmptyRow columns={7}>Событий нет.</EmptyRow>}
-            </tbody>
-          </table>
-
-          {shown && (
-            <>
-              <h2>
-                Посещаемость за {shown.report.date}
-                {shown.afterReview ? ' — все объекты, после проверки' : siteId ? ` — ${siteName(sites, siteId)}` : ''}
-              </h2>
-              <div data-testid="dashboard-attendance">
-                <AttendanceSummaryLine summary={shown.report.summary} />
-                <AttendanceTable rows={shown.report.rows} />
-              </div>
-            </>
-          )}
+              </thead>
+              <tbody>
+                {(data.cameras ?? []).map((camera) => (
+                  <tr key={camera.id}>
+                    <td>{camera.name}</td>
+                    <td>{siteName(sites, camera.siteId)}</td>
+                    <td>{camera.zone}</td>
+                    <td>
+                      <StatusBadge code={camera.status} label={cameraStatusLabel(camera.status)} />
+                    </td>
+                    <td>{camera.resolution}</td>
+                    <td>{camera.recording ? 'Идёт' : 'Нет'}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </TableScroll>
 
           <h2>Возможности системы</h2>
-          <table className="grid" data-testid="capabilities">
-            <thead>
-              <tr>
-                <th>Возможность</th>
-                <th>Статус</th>
-                <th>Пояснение</th>
-              </tr>
-            </thead>
-            <tbody>
-              {data.capabilities.map((capability) => (
-                <tr key={capability.id}>
-                  <td>{capability.label}</td>
-                  <td>
-                    <StatusBadge code={capability.status} label={capabilityStatusLabel(capability.status)} />
-                  </td>
-                  <td>{capability.reason}</td>
+          <p className="banner-info" data-testid="bootstrap-notice">
+            {data.notice}
+          </p>
+          <TableScroll label="Возможности системы">
+            <table className="grid" data-testid="capabilities">
+              <thead>
+                <tr>
+                  <th>Возможность</th>
+                  <th>Статус</th>
+                  <th>Пояснение</th>
                 </tr>
-              ))}
-            </tbody>
-          </table>
+              </thead>
+              <tbody>
+                {data.capabilities.map((capability) => (
+                  <tr key={capability.id}>
+                    <td>{capability.label}</td>
+                    <td>
+                      <StatusBadge code={capability.status} label={capabilityStatusLabel(capability.status)} />
+                    </td>
+                    <td>{capability.reason}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </TableScroll>
         </>
       )}
     </section>
+  );
+}
+
+/** Asks before an earlier decision is reversed: attendance and traffic follow the decision at once. */
+function ReversalQuestion({ event, decision, onYes, onNo }: { event: Event; decision: Decision; onYes: () => void; onNo: () => void }) {
+  const keep = useRef<HTMLButtonElement>(null);
+  useEffect(() => keep.current?.focus(), []);
+  const was = reviewStatusLabel(event.reviewStatus).toLowerCase();
+  return (
+    <div
+      className="reversal"
+      role="group"
+      aria-label="Изменить решение"
+      data-testid="reversal-question"
+      onKeyDown={(e) => {
+        if (e.key === 'Escape') onNo();
+      }}
+    >
+      <p>
+        Событие уже {was}. {decision === 'dismiss' ? 'Отклонить' : 'Подтвердить'} его? Посещаемость и трафик пересчитаются сразу.
+      </p>
+      <button type="button" className="danger" onClick={onYes} data-testid="reversal-yes">
+        {decision === 'dismiss' ? 'Да, отклонить' : 'Да, подтвердить'}
+      </button>
+      <button type="button" className="secondary" ref={keep} onClick={onNo}>
+        Оставить как есть
+      </button>
+    </div>
   );
 }

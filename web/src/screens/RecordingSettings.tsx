@@ -1,7 +1,6 @@
 import { useEffect, useState } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { apiGet, apiPost, messageOf } from '../api/client';
-import type { components } from '../api/schema';
 import type { Bootstrap } from '../api/types';
 import { ErrorBanner, Progress } from '../app/parts';
 import NumberField from './NumberField';
@@ -27,15 +26,10 @@ import {
 } from '../lib/recording';
 import './recording.css';
 
-type SettingsAnswer = components['schemas']['SettingsAnswer'];
 /** The part of the dashboard answer that the camera picker needs. */
 type CameraList = Pick<Bootstrap, 'sites' | 'cameras'>;
 
 const kUnsavedQuestion = 'Есть несохранённые изменения настроек. Уйти без сохранения?';
-
-function settingsPath(cameraId: string, tail: string): string {
-  return `/cameras/${encodeURIComponent(cameraId)}/${tail}`;
-}
 
 function recordingHash(cameraId: string): string {
   return `#/cameras/${encodeURIComponent(cameraId)}/recording`;
@@ -71,7 +65,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
   const zones = drawnZones(edited);
 
   useEffect(() => {
-    apiGet<CameraList>('/bootstrap')
+    apiGet('/bootstrap')
       .then(setCameraList)
       .catch((e) => setCameraListError(messageOf(e)));
   }, []);
@@ -91,7 +85,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
     setSaveError(null);
     setSimulateError(null);
     setSavedNote(false);
-    apiGet<SettingsAnswer>(settingsPath(cameraId, 'recording-settings'))
+    apiGet('/cameras/{id}/recording-settings', { path: { id: cameraId } })
       .then((answer) => {
         if (!current) return;
         setSaved(answer.settings);
@@ -167,7 +161,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
     setSaveError(null);
     setSavedNote(false);
     try {
-      const answer = await apiPost<SettingsAnswer>(settingsPath(cameraId, 'recording-settings'), edited);
+      const answer = await apiPost('/cameras/{id}/recording-settings', edited, { path: { id: cameraId } });
       setSaved(answer.settings);
       setEdited(answer.settings);
       setSavedNote(true);
@@ -190,7 +184,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
     setSimulating(true);
     setSimulateError(null);
     try {
-      setDecision(await apiPost<MotionDecision>(settingsPath(cameraId, 'motion/simulate'), { settings: edited, sample: tried }));
+      setDecision(await apiPost('/cameras/{id}/motion/simulate', { settings: edited, sample: tried }, { path: { id: cameraId } }));
     } catch (e) {
       setDecision(null);
       setSimulateError(messageOf(e));

@@ -1,10 +1,10 @@
 import { useState, type FormEvent } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { ApiError, apiGet, apiPost, messageOf } from '../api/client';
-import type { Bootstrap, Camera, CameraRequest, Person, PersonRequest } from '../api/types';
+import type { Camera, CameraRequest, Person, PersonRequest } from '../api/types';
 import { useLoad } from '../api/useLoad';
-import { ErrorBanner, Progress, StatusBadge, siteName } from '../app/parts';
-import { cameraStatusLabel } from '../lib/labels';
+import { ErrorBanner, Progress, StatusBadge, TableScroll, siteName } from '../app/parts';
+import { cameraStatusLabel, consentStatusLabel } from '../lib/labels';
 import {
   codePointCount,
   describeLimit,
@@ -76,21 +76,33 @@ const emptyPerson: Required<PersonRequest> = { name: '', role: '', department: '
 const emptyCamera: Required<CameraRequest> = { name: '', siteId: '', zone: '', resolution: '' };
 
 /** One registration form's submission: saving, the refusal to show, or the record created. */
-function useRegistration<T>(path: string, limits: Record<string, TextLimit>) {
+function useRegistration<T>(form: string, send: (values: Record<string, string>) => Promise<T>, limits: Record<string, TextLimit>) {
   const [state, setState] = useState<{ saving: boolean; refusal: Refusal | null; created: T | null }>({
     saving: false,
     refusal: null,
     created: null,
   });
-  /** Sends the form; true when the server stored the record. */
+  /**
+   * Sends the form; true when the server stored the record. After a refusal,
+   * focus goes to the field it concerns (or to the form's message), so the
+   * operator lands where the fix is.
+   */
   async function submit(values: Record<string, string>): Promise<boolean> {
     setState({ saving: true, refusal: null, created: null });
     try {
-      const created = await apiPost<T>(path, values);
+      const created = await send(values);
       setState({ saving: false, refusal: null, created });
       return true;
     } catch (error) {
-      setState({ saving: false, refusal: refusalOf(error, values, limits), created: null });
+      const refusal = refusalOf(error, values, limits);
+      setState({ saving: false, refusal, created: null });
+      requestAnimationFrame(() => {
+        const target = refusal.field
+          ? document.getElementById(`${form}-${refusal.field}`)
+          : document.querySelector<HTMLElement>(`[data-testid="${form}-form"] .banner-error`);
+        if (target && !refusal.field) target.tabIndex = -1;
+        target?.focus();
+      });
       return false;
     }
   }
@@ -98,11 +110,11 @@ function useRegistration<T>(path: string, limits: Record<string, TextLimit>) {
 }
 
 export default function Registration(_props: ScreenProps) {
-  const view = useLoad(() => apiGet<Bootstrap>('/bootstrap'), 'registration');
+  const view = useLoad(() => apiGet('/bootstrap'), 'registration');
   const [person, setPerson] = useState(emptyPerson);
   const [camera, setCamera] = useState(emptyCamera);
-  const personState = useRegistration<Person>('/people', kPersonLimits);
-  const cameraState = useRegistration<Camera>('/cameras', kCameraLimits);
+  const personState = useRegistration<Person>('person', (values) => apiPost('/people', values), kPersonLimits);
+  const cameraState = useRegistration<Camera>('camera', (values) => apiPost('/cameras', values), kCameraLimits);
   const sites = view.data?.sites ?? [];
 
   async function submitPerson(e: FormEvent) {
@@ -157,6 +169,7 @@ export default function Registration(_props: ScreenProps) {
               value={camera.siteId}
               onChange={(e) => setCamera({ ...camera, siteId: e.target.value })}
               aria-invalid={siteError ? 'true' : undefined}
+              aria-describedby={`camera-siteId-limit${siteError ? ' camera-siteId-error' : ''}`}
             >
               <option value="">— выберите объект —</option>
               {sites.map((site) => (
@@ -165,9 +178,11 @@ export default function Registration(_props: ScreenProps) {
                 </option>
               ))}
             </select>
-            <div className="field-limit muted">обязательно; объект должен существовать</div>
+            <div className="field-limit muted" id="camera-siteId-limit">
+              обязательно; объект должен существовать
+            </div>
             {siteError && (
-              <div className="field-error" role="alert" data-testid="camera-siteId-error">
+              <div className="field-error" id="camera-siteId-error" role="alert" data-testid="camera-siteId-error">
                 {siteError}
               </div>
             )}
@@ -200,6 +215,7 @@ export default function Registration(_props: ScreenProps) {
         <div className="lists">
           <div>
             <h2>Люди ({view.data.people?.length ?? 0})</h2>
+            <TableScroll label="Люди">
             <table className="grid" data-testid="people-list">
               <thead>
                 <tr>
@@ -215,14 +231,16 @@ export default function Registration(_props: ScreenProps) {
                     <td>{p.name}</td>
                     <td>{p.role || <span className="muted">—</span>}</td>
                     <td>{p.department}</td>
-                    <td className="muted">{p.biometricsEnrolled ? 'есть' : 'нет'} ({p.consentStatus})</td>
+                    <td className="muted">{p.biometricsEnrolled ? 'есть' : 'нет'} ({consentStatusLabel(p.consentStatus)})</td>
                   </tr>
                 ))}
               </tbody>
             </table>
+            </TableScroll>
           </div>
           <div>
             <h2>Камеры ({view.data.cameras?.length ?? 0})</h2>
+            <TableScroll label="Камеры">
             <table className="grid" data-testid="camera-list">
               <thead>
                 <tr>
@@ -245,6 +263,7 @@ export default function Registration(_props: ScreenProps) {
                 ))}
               </tbody>
             </table>
+            </TableScroll>
           </div>
         </div>
       )}

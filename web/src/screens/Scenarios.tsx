@@ -2,7 +2,6 @@ import { useCallback, useEffect, useState } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { ApiError, apiGet, apiPost, messageOf } from '../api/client';
 import type { components } from '../api/schema';
-import type { Bootstrap } from '../api/types';
 import { ErrorBanner, Progress } from '../app/parts';
 import ScenarioEditor from './ScenarioEditor';
 import type { CameraOption } from './scenarioFields';
@@ -13,8 +12,6 @@ import { blankScenario, fromTemplate, scenarioMessagePlace, type Scenario, type 
 import './scenarios.css';
 
 type ScenarioList = components['schemas']['ScenarioList'];
-/** The part of the dashboard answer that the camera choices need. */
-type CameraSource = Pick<Bootstrap, 'sites' | 'cameras'>;
 
 /** A failure of a scenario call: its message, and whether it was a revision conflict that a reload resolves. */
 interface Failure {
@@ -24,10 +21,6 @@ interface Failure {
 
 function failureOf(error: unknown): Failure {
   return { message: messageOf(error), conflict: error instanceof ApiError && error.status === 409 };
-}
-
-function scenarioPath(id: string, action: string): string {
-  return `/scenarios/${encodeURIComponent(id)}/${action}`;
 }
 
 /** The scenario workbench: lists and templates, the editor, test events with simulation, and the run history. */
@@ -51,7 +44,7 @@ export default function Scenarios(_props: ScreenProps) {
   const load = useCallback(async (): Promise<ScenarioList | null> => {
     setLoading(true);
     try {
-      const answer = await apiGet<ScenarioList>('/scenarios');
+      const answer = await apiGet('/scenarios');
       setList(answer);
       setListError(null);
       return answer;
@@ -65,7 +58,7 @@ export default function Scenarios(_props: ScreenProps) {
 
   useEffect(() => {
     void load();
-    apiGet<CameraSource>('/bootstrap')
+    apiGet('/bootstrap')
       .then((answer) => {
         const sites = new Map((answer.sites ?? []).map((s) => [s.id, s.name]));
         setCameras((answer.cameras ?? []).map((c) => ({ ...c, siteName: sites.get(c.siteId) ?? c.siteId })));
@@ -113,7 +106,7 @@ export default function Scenarios(_props: ScreenProps) {
       }
       setSaveFailure(null);
       try {
-        const saved = await apiPost<Scenario>('/scenarios', draft);
+        const saved = await apiPost('/scenarios', draft);
         setDraft(structuredClone(saved));
         setStored(saved);
         await load();
@@ -147,7 +140,7 @@ export default function Scenarios(_props: ScreenProps) {
       if (!stored) return;
       setActionFailure(null);
       try {
-        await apiPost<components['schemas']['ArchiveAnswer']>(scenarioPath(stored.id, 'archive'), { revision: stored.revision });
+        await apiPost('/scenarios/{id}/archive', { revision: stored.revision }, { path: { id: stored.id } });
         await load();
         setNotice(`Сценарий «${stored.name}» перенесён в архив.`);
         setDraft(null);
@@ -162,7 +155,7 @@ export default function Scenarios(_props: ScreenProps) {
     run('restore', async () => {
       setActionFailure(null);
       try {
-        const restored = await apiPost<Scenario>(scenarioPath(scenario.id, 'restore'), { revision: scenario.revision });
+        const restored = await apiPost('/scenarios/{id}/restore', { revision: scenario.revision }, { path: { id: scenario.id } });
         await load();
         setDraft(structuredClone(restored));
         setStored(restored);
@@ -184,7 +177,7 @@ export default function Scenarios(_props: ScreenProps) {
       }
       setSimulateFailure(null);
       try {
-        const result = await apiPost<ScenarioRun>(scenarioPath(stored.id, 'simulate'), { revision: stored.revision, events });
+        const result = await apiPost('/scenarios/{id}/simulate', { revision: stored.revision, events }, { path: { id: stored.id } });
         setLastRun(result);
         await load();
       } catch (e) {

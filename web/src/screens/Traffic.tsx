@@ -1,14 +1,14 @@
 import type { ScreenProps } from '../app/routes';
 import { apiGet } from '../api/client';
-import type { Bootstrap, Traffic as TrafficReport } from '../api/types';
+import type { Traffic as TrafficReport } from '../api/types';
 import { useLoad } from '../api/useLoad';
-import { ErrorBanner, Progress, SitePicker, siteName } from '../app/parts';
+import { ErrorBanner, Progress, SitePicker, TableScroll, siteName } from '../app/parts';
 import { axisTicks } from '../lib/chartScale';
 import { formatNumber } from '../lib/demoTime';
 import { formatHash } from '../lib/hashRoute';
 import './traffic.css';
 
-const kChart = { width: 960, height: 300, left: 48, right: 12, top: 16, bottom: 36 };
+const kChart = { width: 960, height: 320, left: 72, right: 12, top: 16, bottom: 40 };
 
 /** Hourly people and vehicles as grouped bars, drawn as plain SVG. */
 function HourlyChart({ traffic }: { traffic: TrafficReport }) {
@@ -26,9 +26,12 @@ function HourlyChart({ traffic }: { traffic: TrafficReport }) {
       className="traffic-chart"
       viewBox={`0 0 ${kChart.width} ${kChart.height}`}
       role="img"
-      aria-label="Люди и транспорт по часам"
+      aria-label="Люди и транспорт по часам; те же числа — в таблице под графиком"
       data-testid="traffic-chart"
     >
+      <text className="axis-title" transform={`translate(16 ${kChart.top + plotHeight / 2}) rotate(-90)`} textAnchor="middle">
+        Пересечений за час
+      </text>
       {ticks.map((tick) => (
         <g key={tick}>
           <line className="grid-line" x1={kChart.left} x2={kChart.width - kChart.right} y1={y(tick)} y2={y(tick)} />
@@ -55,7 +58,7 @@ function HourlyChart({ traffic }: { traffic: TrafficReport }) {
           </g>
         );
       })}
-      <text className="axis-label" x={kChart.left + plotWidth / 2} y={kChart.height - 4} textAnchor="middle">
+      <text className="axis-title" x={kChart.left + plotWidth / 2} y={kChart.height - 4} textAnchor="middle">
         Час (Asia/Vladivostok)
       </text>
     </svg>
@@ -64,7 +67,7 @@ function HourlyChart({ traffic }: { traffic: TrafficReport }) {
 
 export default function Traffic({ query }: ScreenProps) {
   const siteId = query.get('siteId') ?? '';
-  const view = useLoad(() => apiGet<Bootstrap>('/bootstrap', { siteId }), siteId);
+  const view = useLoad(() => apiGet('/bootstrap', { query: { siteId } }), siteId);
   const data = view.data;
   const traffic = data?.traffic;
 
@@ -107,10 +110,37 @@ export default function Traffic({ query }: ScreenProps) {
             <div className="legend">
               <span className="swatch people" /> люди <span className="swatch vehicles" /> транспорт
             </div>
-            <HourlyChart traffic={traffic} />
+            <div className="chart-scroll" role="region" aria-label="График по часам" tabIndex={0}>
+              <HourlyChart traffic={traffic} />
+            </div>
+            <details className="chart-table">
+              <summary>Те же данные таблицей</summary>
+              <TableScroll label="Люди и транспорт по часам, таблица">
+                <table className="grid" data-testid="traffic-hourly-table">
+                  <caption className="visually-hidden">Люди и транспорт по часам</caption>
+                  <thead>
+                    <tr>
+                      <th scope="col">Час</th>
+                      <th scope="col" className="number">Люди</th>
+                      <th scope="col" className="number">Транспорт</th>
+                    </tr>
+                  </thead>
+                  <tbody>
+                    {traffic.hourly.map((hour) => (
+                      <tr key={hour.hour}>
+                        <th scope="row">{hour.hour}</th>
+                        <td className="number">{formatNumber(hour.people)}</td>
+                        <td className="number">{formatNumber(hour.vehicles)}</td>
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+              </TableScroll>
+            </details>
           </div>
 
           <h2>По объектам</h2>
+          <TableScroll label="По объектам">
           <table className="grid" data-testid="traffic-by-site">
             <thead>
               <tr>
@@ -131,6 +161,7 @@ export default function Traffic({ query }: ScreenProps) {
               ))}
             </tbody>
           </table>
+          </TableScroll>
         </>
       )}
     </section>

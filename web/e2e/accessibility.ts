@@ -1,0 +1,78 @@
+// Checks that every browser test can run on a screen: the axe-core audit
+// (WCAG 2.x A and AA rules and best practices) and reflow, that is no
+// horizontal scrolling of the page on a phone (390 px) or at 1366 px zoomed
+// to 200 % (683 px).
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import type { Page } from 'playwright-core';
+import { expect } from 'vitest';
+
+const require = createRequire(import.meta.url);
+const kAxeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+
+/** The rule sets the console is held to. */
+export const kAxeTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
+
+/** One violation as a test failure shows it: the rule, its impact and where it is. */
+export interface AxeFinding {
+  rule: string;
+  impact: string;
+  help: string;
+  targets: string[];
+}
+
+/**
+ * Runs axe-core on the page as it stands and returns its violations. The
+ * server's content security policy forbids inline scripts, so axe is
+ * evaluated through the browser's debugging channel rather than added as a
+ * script tag.
+ */
+export async function axeFindings(page: Page): Promise<AxeFinding[]> {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(kAxeSource);
+  return page.evaluate(async (tags) => {
+    const axe = (window as unknown as { axe: { run: (context: Document, options: object) => Promise<{ violations: { id: string; impact: string | null; help: string; nodes: { target: unknown[] }[] }[] }> } }).axe;
+    const result = await axe.run(document, { runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'] });
+    return result.violations.map((violation) => ({
+      rule: violation.id,
+      impact: violation.impact ?? '',
+      help: violation.help,
+      targets: violation.nodes.slice(0, 5).map((node) => node.target.map(String).join(' ')),
+    }));
+  }, kAxeTags);
+}
+
+/** Fails the test on any axe violation, listing each with where it is. */
+export async function expectNoAxeViolations(page: Page, where: string): Promise<void> {
+  const findings = await axeFindings(page);
+  expect(findings.map((f) => `${where}: ${f.rule} (${f.impact}) — ${f.help}: ${f.targets.join(', ')}`)).toEqual([]);
+}
+
+/** The widths reflow is checked at: a phone, and 1366 px at 200 % zoom. */
+export const kReflowWidths = [390, 683] as const;
+
+/** How wide the page is (its scroll width) at a viewport width, and the viewport's width. */
+export async function pageWidthAt(page: Page, width: number, height = 800): Promise<{ scrollWidth: number; viewport: number }> {
+  await page.setViewportSize({ width, height });
+  // Let the layout settle after the resize.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  return page.evaluate(() => ({ scrollWidth: document.documentElement.scrollWidth, viewport: document.documentElement.clientWidth }));
+}
+
+/**
+ * Fails when the page scrolls sideways at any reflow width; the viewport is
+ * put back afterwards. Returns the measured widths.
+ */
+export async function expectReflow(page: Page, where: string): Promise<Record<number, number>> {
+  const before = page.viewportSize();
+  const widths: Record<number, number> = {};
+  try {
+    for (const width of kReflowWidths) {
+      const measured = await pageWidthAt(page, width, width === 683 ? 384 : 800);
+      widths[width] = measured.scrollWidth;
+      expect(measured.scrollWidth, `${where} at ${width} px is ${measured.scrollWidth} px wide`).toBeLessThanOrEqual(measured.viewport);
+    }
+  } finally {
+    if (before) await page.setViewportSize(before);
+  }
+  return widths;
+}
