@@ -9,7 +9,7 @@
 # same Content-Type. wrk then runs with the same settings against both,
 # alternating ours and nginx, BENCH_ROUNDS times (2 by default). One line per
 # endpoint goes to standard output:
-#   load LABEL-ENDPOINT ours_rps=… ours_p50_ms=… ours_p99_ms=… nginx_rps=… nginx_p50_ms=… nginx_p99_ms=… bytes=…
+#   load LABEL-ENDPOINT ours_rps=… ours_p50_ms=… ours_p99_ms=… ours_cpu_us=… nginx_rps=… nginx_p50_ms=… nginx_p99_ms=… bytes=…
 # Requests/s are averaged over the rounds, latencies are the medians of them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -78,7 +78,13 @@ for endpoint in "$@"; do
     { echo "nginx does not serve the bytes of $endpoint" >&2; exit 1; }
 done
 
-# run_wrk URL: "rps p50_ms p99_ms" of one wrk run.
+# cpu_ticks PID: the user and system CPU time a process has used, in clock ticks.
+cpu_ticks() {
+  awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
+}
+TICKS_PER_SECOND=$(getconf CLK_TCK)
+
+# run_wrk URL: "rps p50_ms p99_ms requests" of one wrk run.
 run_wrk() {
   wrk -t1 -c32 -d"$DURATION" --latency "$1" | awk '
     function ms(v) {
@@ -91,30 +97,37 @@ run_wrk() {
     $1 == "50%" { p50 = ms($2) }
     $1 == "99%" { p99 = ms($2) }
     $1 == "Non-2xx" { bad = 1 }
-    END { if (bad) print "wrk saw failed answers" > "/dev/stderr"; printf "%s %s %s\n", rps, p50, p99 }'
+    $2 == "requests" && $3 == "in" { requests = $1 }
+    END { if (bad) print "wrk saw failed answers" > "/dev/stderr"; printf "%s %s %s %s\n", rps, p50, p99, requests }'
 }
 
 for endpoint in "$@"; do : >"$WORK/$endpoint.ours"; : >"$WORK/$endpoint.nginx"; done
 for round in $(seq 1 "$ROUNDS"); do
   for endpoint in "$@"; do
-    run_wrk "$SERVER_URL/api/v1/$endpoint" >>"$WORK/$endpoint.ours"
-    run_wrk "http://127.0.0.1:$NGINX_PORT/api/v1/$endpoint" >>"$WORK/$endpoint.nginx"
+    before=$(cpu_ticks "$SERVER_PID")
+    read -r rps p50 p99 requests < <(run_wrk "$SERVER_URL/api/v1/$endpoint")
+    after=$(cpu_ticks "$SERVER_PID")
+    # The server's CPU time per answered request, in microseconds.
+    cpu_us=$(awk -v t=$((after - before)) -v hz="$TICKS_PER_SECOND" -v n="$requests" 'BEGIN { printf "%.1f", n ? t / hz * 1e6 / n : 0 }')
+    echo "$rps $p50 $p99 $cpu_us" >>"$WORK/$endpoint.ours"
+    run_wrk "http://127.0.0.1:$NGINX_PORT/api/v1/$endpoint" | cut -d' ' -f1-3 >>"$WORK/$endpoint.nginx"
   done
 done
 
-# summary FILE: mean requests/s, median p50 and p99 over the rounds.
+# summary FILE: mean requests/s, median p50 and p99, and mean of the fourth
+# column (CPU time per request, where there is one) over the rounds.
 summary() {
-  awk '{ rps += $1; p50[NR] = $2; p99[NR] = $3 }
+  awk '{ rps += $1; p50[NR] = $2; p99[NR] = $3; cpu += $4 }
     function median(a, n,   i, j, t) {
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
-    END { printf "%.0f %.3f %.3f\n", rps / NR, median(p50, NR), median(p99, NR) }' "$1"
+    END { printf "%.0f %.3f %.3f %.1f\n", rps / NR, median(p50, NR), median(p99, NR), cpu / NR }' "$1"
 }
 
 for endpoint in "$@"; do
-  read -r ours_rps ours_p50 ours_p99 < <(summary "$WORK/$endpoint.ours")
-  read -r nginx_rps nginx_p50 nginx_p99 < <(summary "$WORK/$endpoint.nginx")
-  echo "load $LABEL-$endpoint ours_rps=$ours_rps ours_p50_ms=$ours_p50 ours_p99_ms=$ours_p99" \
+  read -r ours_rps ours_p50 ours_p99 ours_cpu < <(summary "$WORK/$endpoint.ours")
+  read -r nginx_rps nginx_p50 nginx_p99 _ < <(summary "$WORK/$endpoint.nginx")
+  echo "load $LABEL-$endpoint ours_rps=$ours_rps ours_p50_ms=$ours_p50 ours_p99_ms=$ours_p99 ours_cpu_us=$ours_cpu" \
     "nginx_rps=$nginx_rps nginx_p50_ms=$nginx_p50 nginx_p99_ms=$nginx_p99 bytes=$(stat -c %s "$WORK/www/$endpoint")"
 done
