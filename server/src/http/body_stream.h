@@ -18,7 +18,7 @@
 namespace lumakor::http {
 
 // A streamed body goes out in pieces of about this size.
-inline constexpr std::size_t kStreamPiece = 32 * 1024;
+inline constexpr std::size_t kStreamPiece = std::size_t{32} * 1024;
 
 class BodyStream {
  public:

@@ -210,16 +210,28 @@ void Connection::stream() {
   writeNextPiece();
 }
 
-// writeNextPiece pulls the next piece of the streamed body and writes it;
-// the one after it is pulled once this write has completed.
+// writeNextPiece has the next piece of the streamed body produced on the
+// producer pool, then writes it on the connection's context; the piece after
+// it is asked for once this write has completed. Producing a piece never
+// waits for the client, so the pool stays free however many downloads have
+// stalled. Off the I/O threads, a source may read a file, and many
+// downloads running at once neither delay the reads and writes of the other
+// connections nor queue ahead of changes on the workers.
 void Connection::writeNextPiece() {
-  bool more = false;
-  try {
-    more = body_->next(wire_);
-  } catch (...) {
-    return answered(false);
-  }
-  net::async_write(socket_, net::buffer(wire_), [self = shared_from_this(), more](error_code ec, std::size_t) {
+  net::post(*core_.producers, [self = shared_from_this()] {
+    std::optional<bool> more;
+    try {
+      more = self->body_->next(self->wire_);
+    } catch (...) {
+      more.reset();  // the source failed: the connection closes
+    }
+    net::post(self->executor(), [self, more] { self->writePiece(more); });
+  });
+}
+
+void Connection::writePiece(std::optional<bool> more) {
+  if (!more || phase_ == Phase::closed) return answered(false);
+  net::async_write(socket_, net::buffer(wire_), [self = shared_from_this(), more = *more](error_code ec, std::size_t) {
     if (ec || self->phase_ == Phase::closed) return self->answered(false);
     if (more) return self->writeNextPiece();
     bool complete = self->body_->complete();

@@ -14,10 +14,10 @@
 //    fsync; files are opened on disk) run on the worker pool, and their
 //    answer is posted back to the connection's context.
 // A streamed body (CSV downloads, files) is sent by the connection itself:
-// it pulls a piece of about 32 KiB from the body's source, writes it, and
-// pulls the next once the write has completed. A client that stops reading
-// leaves its download waiting in an unfinished write, which holds no thread,
-// until the write deadline closes it.
+// it has a producer thread pull a piece of about 32 KiB from the body's source,
+// writes it, and asks for the next once the write has completed. A client
+// that stops reading leaves its download waiting in an unfinished write,
+// which holds no thread, until the write deadline closes it.
 //
 // Timeouts are deadlines that one timer per connection checks. The timer is
 // never armed more than a second ahead, so moving a deadline on the request
@@ -87,6 +87,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void answered(bool ok);
   void stream();
   void writeNextPiece();
+  void writePiece(std::optional<bool> more);
   [[nodiscard]] bool sendsBody() const;
   [[nodiscard]] bool keepAliveSaid() const { return http10_ && !closeAfter_; }
 
@@ -104,8 +105,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   boost::beast::flat_buffer buffer_;
   std::optional<RequestReader> reader_;  // of the current request
   Response response_;
-  std::optional<BodyStream> body_;  // the streamed body being sent
-  std::string wire_;                // what is being written: a head, a refusal, a piece of a body
+  // The streamed body being sent, and what is being written: a head, a
+  // refusal, a piece of a body. While a worker produces the next piece it
+  // has both to itself; the connection takes them back with the piece.
+  std::optional<BodyStream> body_;
+  std::string wire_;
 
   Phase phase_ = Phase::idle;
   Clock::time_point requestStart_;

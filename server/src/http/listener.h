@@ -6,9 +6,11 @@
 //
 // Threads. The process serves with a fixed set of threads, whatever its
 // clients do: the I/O threads (half the cores, one at least and four at
-// most; the first of them is the thread that called listenAndServe) and
-// kWorkerThreads workers. A connection that waits for its client, also one
-// in the middle of a download, holds no thread.
+// most; the first of them is the thread that called listenAndServe),
+// kWorkerThreads workers for the handlers that may block, and
+// kProducerThreads producers for the pieces of streamed bodies. A connection
+// that waits for its client, also one in the middle of a download, holds no
+// thread.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -36,6 +38,10 @@ inline constexpr unsigned kMaxIoThreads = 4;
 // Workers mostly wait on the repository lock and the disk, so there are more
 // of them than cores.
 inline constexpr std::size_t kWorkerThreads = 8;
+// Producers write the pieces of streamed bodies. A piece takes a moment of
+// processor time and never waits for a client, so two keep up with many
+// downloads.
+inline constexpr std::size_t kProducerThreads = 2;
 
 struct ServerCore {
   explicit ServerCore(const Service& service);
@@ -55,7 +61,9 @@ struct ServerCore {
 
   const Service& service;
   std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
-  std::optional<boost::asio::thread_pool> workers;         // started with serving, after signals are set up
+  // The pools start with serving, after signals are set up.
+  std::optional<boost::asio::thread_pool> workers;
+  std::optional<boost::asio::thread_pool> producers;
   std::optional<boost::asio::ip::tcp::acceptor> acceptor;  // on contexts[0]
   std::optional<boost::asio::steady_timer> acceptRetry;
   std::size_t nextContext = 0;

@@ -102,7 +102,6 @@ RequestReader::RequestReader() : parser_(std::make_unique<Parser>(request_)) {}
 
 RequestReader::~RequestReader() = default;
 
-bool RequestReader::begun() const { return parser_->got_some(); }
 bool RequestReader::headerDone() const { return parser_->is_header_done(); }
 int RequestReader::version() const { return parser_->version(); }
 bool RequestReader::keepAlive() const { return parser_->keep_alive(); }

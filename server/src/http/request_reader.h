@@ -57,8 +57,6 @@ class RequestReader {
   Step read(boost::beast::flat_buffer& buffer);
 
   [[nodiscard]] Request& request() { return request_; }
-  // begun is true once a byte of the request was read.
-  [[nodiscard]] bool begun() const;
   // headerDone is true once the whole header block is read.
   [[nodiscard]] bool headerDone() const;
   // The status to refuse with after `refuse`: 400, 431 or 501.

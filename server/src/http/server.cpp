@@ -1,7 +1,7 @@
 // The HTTP/1.1 server, in four parts:
-//  - listener.h: the I/O contexts, one thread each, the worker pool, and the
-//    listener, which accepts on the first context and deals connections out
-//    to the contexts in turn;
+//  - listener.h: the I/O contexts, one thread each, the worker and producer
+//    pools, and the listener, which accepts on the first context and deals
+//    connections out to the contexts in turn;
 //  - connection.h: one client connection, which reads requests, has them
 //    answered inline or on a worker, and writes the answers;
 //  - request_reader.h: the rules of reading a request from the bytes a
@@ -55,6 +55,7 @@ Status Server::listenAndServe() {
   core.acceptor.emplace(std::move(acceptor));
   core.acceptRetry.emplace(first);
   core.workers.emplace(kWorkerThreads);
+  core.producers.emplace(kProducerThreads);
 
   std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
   for (auto& context : core.contexts) work.push_back(net::make_work_guard(*context));
@@ -64,6 +65,7 @@ Status Server::listenAndServe() {
   first.run();
   for (auto& thread : threads) thread.join();
   core.workers->join();
+  core.producers->join();
   return Status();
 }
 

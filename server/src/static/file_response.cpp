@@ -14,7 +14,7 @@ namespace lumakor::web {
 namespace {
 
 // How much of the file is read at a time while the body is sent.
-constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{16} * 1024;
 
 // Piece is one stretch of a body: literal text, or bytes of the file.
 struct Piece {
