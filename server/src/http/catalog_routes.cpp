@@ -142,23 +142,41 @@ class CatalogExport {
       : catalog_(std::move(catalog)), filter_(std::move(filter)) {}
 
   bool operator()(http::BodyWriter& out) {
-    csv::Writer writer(out);
+    Counted counted(out);
+    csv::Writer writer(counted);
     bool writing = true;
     if (!started_) {
       writing = writer.writeRaw(csv::kByteOrderMark) && writer.writeRecordRange(kExportHeader);
       started_ = true;
     }
+    // Lines may be long (the free texts have no limit), so a piece ends
+    // after so many bytes or so many models, whichever comes first.
     const List<CameraReference>& models = catalog_->models;
     std::size_t end = std::min(next_ + kModelsPerPiece, models.size());
-    for (; writing && next_ < end; ++next_) {
+    for (; writing && next_ < end && counted.bytes < kBytesPerPiece; ++next_) {
       if (filter_.matches(models[next_])) writing = writer.writeRecordRange(exportFields(models[next_]));
     }
     return writer.flush() && writing && next_ < models.size();
   }
 
  private:
-  // About 16 KiB of CSV at the usual line lengths.
-  static constexpr std::size_t kModelsPerPiece = 64;
+  static constexpr std::size_t kModelsPerPiece = 256;
+  static constexpr std::size_t kBytesPerPiece = std::size_t{16} * 1024;
+
+  // Counted passes the bytes on and counts them (as the CSV writer hands
+  // them over, 4 KiB at a time).
+  class Counted final : public http::BodyWriter {
+   public:
+    explicit Counted(http::BodyWriter& out) : out_(out) {}
+    bool write(std::string_view bytes) override {
+      this->bytes += bytes.size();
+      return out_.write(bytes);
+    }
+    std::size_t bytes = 0;
+
+   private:
+    http::BodyWriter& out_;
+  };
 
   std::shared_ptr<const CameraCatalog> catalog_;
   catalogFilter filter_;
