@@ -1,6 +1,7 @@
 // The attendance report of a requested day and site, as JSON and as a CSV
 // download.
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -49,29 +50,48 @@ std::string joinedIssues(const List<std::string>& issues) {
   return joined;
 }
 
-// writeAttendanceCsv writes the download: the byte-order mark, the header and
-// one line per row, every value guarded against formulas. It stops at the
-// first failed write; the client has the status already.
-void writeAttendanceCsv(http::BodyWriter& out, const Attendance& report) {
-  csv::Writer writer(out);
-  writer.writeRaw(csv::kByteOrderMark);
-  writer.writeRecordRange(kColumns);
-  for (const AttendanceRow& row : report.rows) {
-    const std::array<std::string, kColumns.size()> fields = {csv::csvSafe("demo"),
-                                                             csv::csvSafe(report.date),
-                                                             csv::csvSafe(row.personId),
-                                                             csv::csvSafe(row.name),
-                                                             csv::csvSafe(row.department),
-                                                             csv::csvSafe(row.firstEntry),
-                                                             csv::csvSafe(row.lastExit),
-                                                             csv::csvSafe(std::to_string(row.presenceMinutes)),
-                                                             csv::csvSafe(row.status),
-                                                             csv::csvSafe(row.openInterval ? "true" : "false"),
-                                                             csv::csvSafe(joinedIssues(row.issues))};
-    if (!writer.writeRecordRange(fields)) return;
+// AttendanceCsv writes the download a few rows at a time: the byte-order
+// mark and the header first, then one line per row, every value guarded
+// against formulas. It stops at the first failed write; the client has the
+// status already.
+class AttendanceCsv {
+ public:
+  explicit AttendanceCsv(std::shared_ptr<const Attendance> report) : report_(std::move(report)) {}
+
+  bool operator()(http::BodyWriter& out) {
+    csv::Writer writer(out);
+    bool writing = true;
+    if (!started_) {
+      writing = writer.writeRaw(csv::kByteOrderMark) && writer.writeRecordRange(kColumns);
+      started_ = true;
+    }
+    const List<AttendanceRow>& rows = report_->rows;
+    std::size_t end = std::min(next_ + kRowsPerPiece, rows.size());
+    for (; writing && next_ < end; ++next_) writing = writer.writeRecordRange(fields(rows[next_]));
+    return writer.flush() && writing && next_ < rows.size();
   }
-  writer.flush();
-}
+
+ private:
+  static constexpr std::size_t kRowsPerPiece = 128;
+
+  std::array<std::string, kColumns.size()> fields(const AttendanceRow& row) const {
+    return {csv::csvSafe("demo"),
+            csv::csvSafe(report_->date),
+            csv::csvSafe(row.personId),
+            csv::csvSafe(row.name),
+            csv::csvSafe(row.department),
+            csv::csvSafe(row.firstEntry),
+            csv::csvSafe(row.lastExit),
+            csv::csvSafe(std::to_string(row.presenceMinutes)),
+            csv::csvSafe(row.status),
+            csv::csvSafe(row.openInterval ? "true" : "false"),
+            csv::csvSafe(joinedIssues(row.issues))};
+  }
+
+  std::shared_ptr<const Attendance> report_;
+  std::size_t next_ = 0;  // the first row not yet written
+  bool started_ = false;
+};
 
 }  // namespace
 
@@ -88,8 +108,8 @@ http::Response application::exportAttendance(const http::Request& request) const
   response.status = 200;
   response.headers.set("Content-Type", kCsvContentType);
   response.headers.set("Content-Disposition", std::string(kFilePrefix) + report->date + std::string(kFileSuffix));
-  response.streamBody = [report = std::shared_ptr<const Attendance>(report)](http::BodyWriter& out) {
-    writeAttendanceCsv(out, *report);
+  response.streamBody = [report = std::shared_ptr<const Attendance>(report)] {
+    return http::BodySource(AttendanceCsv{report});
   };
   return response;
 }

@@ -134,6 +134,56 @@ std::array<std::string, kExportHeader.size()> exportFields(const CameraReference
   return fields;
 }
 
+// CatalogExport writes the CSV export a few models at a time: the byte-order
+// mark and the header line first, then one line per matching model.
+class CatalogExport {
+ public:
+  CatalogExport(std::shared_ptr<const CameraCatalog> catalog, catalogFilter filter)
+      : catalog_(std::move(catalog)), filter_(std::move(filter)) {}
+
+  bool operator()(http::BodyWriter& out) {
+    Counted counted(out);
+    csv::Writer writer(counted);
+    bool writing = true;
+    if (!started_) {
+      writing = writer.writeRaw(csv::kByteOrderMark) && writer.writeRecordRange(kExportHeader);
+      started_ = true;
+    }
+    // Lines may be long (the free texts have no limit), so a piece ends
+    // after so many bytes or so many models, whichever comes first.
+    const List<CameraReference>& models = catalog_->models;
+    std::size_t end = std::min(next_ + kModelsPerPiece, models.size());
+    for (; writing && next_ < end && counted.bytes < kBytesPerPiece; ++next_) {
+      if (filter_.matches(models[next_])) writing = writer.writeRecordRange(exportFields(models[next_]));
+    }
+    return writer.flush() && writing && next_ < models.size();
+  }
+
+ private:
+  static constexpr std::size_t kModelsPerPiece = 256;
+  static constexpr std::size_t kBytesPerPiece = std::size_t{16} * 1024;
+
+  // Counted passes the bytes on and counts them (as the CSV writer hands
+  // them over, 4 KiB at a time).
+  class Counted final : public http::BodyWriter {
+   public:
+    explicit Counted(http::BodyWriter& out) : out_(out) {}
+    bool write(std::string_view bytes) override {
+      this->bytes += bytes.size();
+      return out_.write(bytes);
+    }
+    std::size_t bytes = 0;
+
+   private:
+    http::BodyWriter& out_;
+  };
+
+  std::shared_ptr<const CameraCatalog> catalog_;
+  catalogFilter filter_;
+  std::size_t next_ = 0;  // the first model not yet looked at
+  bool started_ = false;
+};
+
 }  // namespace
 
 http::Response application::deviceCatalog(const http::Request& request) const {
@@ -184,13 +234,8 @@ http::Response application::exportDeviceCatalog(const http::Request& request) co
   response.headers.set("Content-Disposition", kCsvDisposition);
   // Every match is exported: offset and limit were checked but page only the query route.
   // The body is produced after this returns; it holds its own reference to the catalog.
-  response.streamBody = [catalog = catalog, filter = std::move(filter).value()](http::BodyWriter& out) {
-    csv::Writer writer(out);
-    bool writing = writer.writeRaw(csv::kByteOrderMark) && writer.writeRecordRange(kExportHeader);
-    for (auto model = catalog->models.begin(); writing && model != catalog->models.end(); ++model) {
-      if (filter.matches(*model)) writing = writer.writeRecordRange(exportFields(*model));
-    }
-    writer.flush();
+  response.streamBody = [catalog = catalog, filter = std::move(filter).value()] {
+    return http::BodySource(CatalogExport{catalog, filter});
   };
   return response;
 }

@@ -125,7 +125,9 @@ std::string Request::pathValue(std::string_view name) const {
 std::string materialize(const Response& response) {
   if (!response.streamBody) return response.body;
   StringBodyWriter writer;
-  response.streamBody(writer);
+  BodySource source = response.streamBody();
+  while (source(writer)) {
+  }
   return writer.body;
 }
 

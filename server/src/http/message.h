@@ -88,21 +88,30 @@ struct Request {
 inline constexpr std::size_t kBodyLimit = 16384;
 inline constexpr std::size_t kBodyCaptureLimit = kBodyLimit + 1;
 
-// BodyWriter receives a streamed response body. write returns false once the
-// client can no longer be written to; the producer should then stop.
+// BodyWriter receives a streamed response body. write returns false once
+// the body can take no more bytes; the producer should then stop.
 class BodyWriter {
  public:
   virtual ~BodyWriter() = default;
   virtual bool write(std::string_view bytes) = 0;
 };
 
+// BodySource produces a streamed body one piece at a time: each call writes
+// the next piece to `out` and returns true while more is to come, false once
+// the body is complete. The server asks for more only when what it has is
+// on its way to the client, so a client that stops reading holds back its
+// own download and nothing else: no thread waits for it. A piece may be of
+// any size; a few KiB keep each call short. Every call must make progress.
+using BodySource = std::function<bool(BodyWriter& out)>;
+
 struct Response {
   int status = 200;
   Headers headers;
   std::string body;
-  // When set, the body is produced while it is sent (CSV downloads), in
-  // place of `body`.
-  std::function<void(BodyWriter&)> streamBody;
+  // When set, the body is produced while it is sent (CSV downloads, files),
+  // in place of `body`: each call opens a new source that starts at the
+  // first byte of the body.
+  std::function<BodySource()> streamBody;
 };
 
 // A handler answers one request.

@@ -20,8 +20,8 @@ struct Route {
   std::string method;
   std::string pattern;
   Handler handler;
-  // mayBlock marks handlers that wait on the repository lock, a disk flush or
-  // a large download, so the server runs them away from its I/O threads.
+  // mayBlock marks handlers that wait on the repository lock or a disk
+  // flush, so the server runs them away from its I/O threads.
   bool mayBlock = false;
 };
 

@@ -31,8 +31,9 @@ static_assert(json::keysAscending<HealthAnswer>());
 http::Response health(const http::Request&) { return http::respond(200, HealthAnswer{}); }
 
 // Whether a route's handler may block the thread it runs on: changes wait on
-// the repository lock and a disk flush, downloads stream for as long as the
-// client reads. Reads of a snapshot do neither.
+// the repository lock and a disk flush. Reads of a snapshot do not, and nor
+// do the downloads, whose bodies the connection pulls as the client reads,
+// and the motion simulation, which decides on the snapshot and the body.
 constexpr bool kBlocks = true;
 constexpr bool kReadsSnapshot = false;
 
@@ -47,16 +48,16 @@ std::vector<http::Route> application::routes() const {
       {"GET", "/api/v1/health", health, kReadsSnapshot},
       {"GET", "/api/v1/bootstrap", bind(&application::bootstrap), kReadsSnapshot},
       {"GET", "/api/v1/device-catalog", bind(&application::deviceCatalog), kReadsSnapshot},
-      {"GET", "/api/v1/device-catalog/export", bind(&application::exportDeviceCatalog), kBlocks},
+      {"GET", "/api/v1/device-catalog/export", bind(&application::exportDeviceCatalog), kReadsSnapshot},
       {"GET", "/api/v1/attendance", bind(&application::attendance), kReadsSnapshot},
-      {"GET", "/api/v1/attendance/export", bind(&application::exportAttendance), kBlocks},
+      {"GET", "/api/v1/attendance/export", bind(&application::exportAttendance), kReadsSnapshot},
       {"GET", "/api/v1/audit", bind(&application::auditList), kReadsSnapshot},
       {"POST", "/api/v1/events/{id}/review", bind(&application::review), kBlocks},
       {"POST", "/api/v1/people", bind(&application::createPerson), kBlocks},
       {"POST", "/api/v1/cameras", bind(&application::createCamera), kBlocks},
       {"GET", "/api/v1/cameras/{id}/recording-settings", bind(&application::getRecordingSettings), kReadsSnapshot},
       {"POST", "/api/v1/cameras/{id}/recording-settings", bind(&application::saveRecordingSettings), kBlocks},
-      {"POST", "/api/v1/cameras/{id}/motion/simulate", bind(&application::simulateMotion), kBlocks},
+      {"POST", "/api/v1/cameras/{id}/motion/simulate", bind(&application::simulateMotion), kReadsSnapshot},
       {"GET", "/api/v1/scenarios", bind(&application::listScenarios), kReadsSnapshot},
       {"POST", "/api/v1/scenarios", bind(&application::saveScenario), kBlocks},
       {"POST", "/api/v1/scenarios/{id}/simulate", bind(&application::simulateScenario), kBlocks},

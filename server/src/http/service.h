@@ -19,7 +19,7 @@ namespace lumakor::http {
 struct Dispatch {
   std::optional<Response> answer;
   const Handler* handler = nullptr;
-  bool mayBlock = false;  // the handler may wait on locks, disk or a download
+  bool mayBlock = false;  // the handler may wait on locks or the disk
 };
 
 class Service {

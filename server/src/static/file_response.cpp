@@ -14,7 +14,7 @@ namespace lumakor::web {
 namespace {
 
 // How much of the file is read at a time while the body is sent.
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{16} * 1024;
 
 // Piece is one stretch of a body: literal text, or bytes of the file.
 struct Piece {
@@ -29,33 +29,54 @@ std::uint64_t bodyLength(const std::vector<Piece>& pieces) {
   return total;
 }
 
-// streamPieces sends the pieces in order. A file that shrank since it was
-// measured ends the body early; the server then sees fewer bytes than
-// declared and closes the connection rather than send a wrong answer.
-void streamPieces(int fd, const std::vector<Piece>& pieces, http::BodyWriter& out) {
-  std::string buffer;
-  for (const auto& piece : pieces) {
-    if (!piece.text.empty() && !out.write(piece.text)) return;
-    std::uint64_t offset = piece.offset;
-    std::uint64_t left = piece.length;
-    if (left > 0 && buffer.empty()) buffer.resize(kReadChunk);
-    while (left > 0) {
-      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-      ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(offset));
-      if (got <= 0) return;
-      if (!out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return;
-      offset += static_cast<std::uint64_t>(got);
-      left -= static_cast<std::uint64_t>(got);
+// FilePieces sends the pieces in order, a read of the file at a time. A
+// file that shrank since it was measured ends the body early; the server
+// then sees fewer bytes than declared and closes the connection rather than
+// send a wrong answer.
+class FilePieces {
+ public:
+  FilePieces(std::shared_ptr<FileHandle> file, std::shared_ptr<const std::vector<Piece>> pieces)
+      : file_(std::move(file)), pieces_(std::move(pieces)) {}
+
+  bool operator()(http::BodyWriter& out) {
+    while (next_ < pieces_->size()) {
+      const Piece& piece = (*pieces_)[next_];
+      if (!textSent_) {
+        textSent_ = true;
+        done_ = 0;
+        if (!piece.text.empty() && !out.write(piece.text)) return false;
+      }
+      if (done_ == piece.length) {
+        ++next_;
+        textSent_ = false;
+        continue;
+      }
+      if (buffer_.empty()) buffer_.resize(kReadChunk);
+      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.length - done_, buffer_.size()));
+      ssize_t got = ::pread(file_->get(), buffer_.data(), want, static_cast<off_t>(piece.offset + done_));
+      if (got <= 0) return false;
+      done_ += static_cast<std::uint64_t>(got);
+      return out.write(std::string_view(buffer_.data(), static_cast<std::size_t>(got)));
     }
+    return false;
   }
-}
+
+ private:
+  std::shared_ptr<FileHandle> file_;
+  std::shared_ptr<const std::vector<Piece>> pieces_;
+  std::size_t next_ = 0;    // the piece being sent
+  bool textSent_ = false;   // the text of piece next_ is written
+  std::uint64_t done_ = 0;  // the file bytes of piece next_ written so far
+  std::string buffer_;
+};
 
 http::Response withBody(int status, std::shared_ptr<FileHandle> file, std::vector<Piece> pieces) {
   http::Response response;
   response.status = status;
   response.headers.set("Content-Length", std::to_string(bodyLength(pieces)));
-  response.streamBody = [file = std::move(file), pieces = std::move(pieces)](http::BodyWriter& out) {
-    streamPieces(file->get(), pieces, out);
+  response.streamBody = [file = std::move(file),
+                         pieces = std::make_shared<const std::vector<Piece>>(std::move(pieces))] {
+    return http::BodySource(FilePieces{file, pieces});
   };
   return response;
 }

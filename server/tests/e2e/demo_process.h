@@ -111,6 +111,7 @@ class DemoProcess {
   }
 
   void signal(int number) const { ::kill(pid_, number); }
+  [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] const std::string& log() const { return log_; }
 
  private:
@@ -133,8 +134,10 @@ class DemoProcess {
 class Client {
  public:
   // The start-up line is logged just before the server listens, so the
-  // connection is tried again until the listener is there.
-  Client() {
+  // connection is tried again until the listener is there. A client given a
+  // `receiveBuffer` size takes no more than about that before it reads.
+  Client() : Client(0) {}
+  explicit Client(int receiveBuffer) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(8090);
@@ -142,6 +145,7 @@ class Client {
     Clock::time_point deadline = Clock::now() + kPatience;
     while (true) {
       fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
       if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return;
       ::close(fd_);
       fd_ = -1;
@@ -189,6 +193,15 @@ class Client {
   [[nodiscard]] bool hungUp() const {
     pollfd entry{fd_, POLLRDHUP, 0};
     return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  }
+
+  // readUntilClosed returns everything not read yet, up to the end of the
+  // connection or the end of the patience.
+  std::string readUntilClosed(Clock::duration patience = kPatience) {
+    Clock::time_point deadline = Clock::now() + patience;
+    while (readMore(deadline)) {
+    }
+    return std::exchange(received_, {});
   }
 
   // closedByServer is true when the server closes the connection (after

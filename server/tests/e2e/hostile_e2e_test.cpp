@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "demo_process.h"
@@ -34,16 +37,40 @@ constexpr std::uintmax_t kLargeFileSize = 64 << 20;
 
 long long millis(Clock::duration duration) { return std::chrono::duration_cast<Millis>(duration).count(); }
 
+// largeCatalog is a catalog whose CSV export (about 6 MiB) is far larger
+// than the socket buffers hold: fictional models, each with a long check note.
+std::string largeCatalog() {
+  constexpr int kModels = 2000;
+  const std::string note(3000, 'n');
+  std::string json = R"({"schemaVersion":1,"retrievedAt":"2026-10-20T09:00:00Z","source":{"name":"Fictional",)"
+                     R"("url":"https://www.luxriot.com/device/","scope":"test","totalBrands":1,"completedBrands":1,)"
+                     R"("totalModels":2000,"fullSourceCoverage":true,"failedBrands":[]},"models":[)";
+  for (int i = 0; i < kModels; ++i) {
+    std::string n = std::to_string(i);
+    if (i > 0) json += ',';
+    json += R"({"id":"m-)" + n + R"(","brand":"Quellwerk","model":"Q )" + n +
+            R"(","reportedDeviceType":"Camera","reportedCodecs":"H.264","reportedProtocols":"RTSP",)"
+            R"("reportedOnvif":true,"sourceFirmware":"1.0","sourceUrl":"https://www.luxriot.com/device/q-)" +
+            n + R"(","checkedAt":"2026-10-18 )" + note +
+            R"(","testedInLumaKor":false,"lifecycle":"unknown","sourceKind":"luxriot"})";
+  }
+  return json + "]}";
+}
+
 // One server for all tests of this file.
 class Hostile : public ServedSuite<Hostile> {
  public:
-  // The run has a web interface with a file far larger than the socket buffers hold.
+  // The run has a web interface with a file and a catalog whose export are
+  // far larger than the socket buffers hold.
   static std::vector<std::string> prepare(const testing::TempDir& dir) {
     std::filesystem::create_directory(dir.file("web"));
     testing::writeFile(dir.file("web/index.html"), "<!doctype html><title>lumaKor</title>\n");
     testing::writeFile(dir.file("web/large.bin"), "");
     std::filesystem::resize_file(dir.file("web/large.bin"), kLargeFileSize);
-    return optionsIn(dir, "web");
+    testing::writeFile(dir.file("catalog.json"), largeCatalog());
+    std::vector<std::string> options = optionsIn(dir, "web");
+    options[3] = dir.file("catalog.json");
+    return options;
   }
 };
 
@@ -201,6 +228,102 @@ TEST_F(Hostile, DownloadsThatAreNotReadDelayNoOtherClient) {
   }
 }
 
+// threadsOf counts the threads of a process.
+std::size_t threadsOf(pid_t pid) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    ++count;
+  }
+  return count;
+}
+
+// cpuTicksOf is the processor time a process has used, in clock ticks.
+long long cpuTicksOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 0; i < 13 && fields >> field; ++i) {
+    if (i >= 11) ticks += std::stoll(field);  // utime and stime
+  }
+  return ticks;
+}
+
+// dechunked returns the body of an answer in the chunked transfer coding,
+// or "?" when its framing is broken or incomplete.
+std::string dechunked(const std::string& answer) {
+  std::string out;
+  std::size_t at = answer.find("\r\n\r\n");
+  if (at == std::string::npos) return "?";
+  at += 4;
+  while (true) {
+    std::size_t eol = answer.find("\r\n", at);
+    if (eol == std::string::npos) return "?";
+    std::size_t size = std::stoul(answer.substr(at, eol - at), nullptr, 16);
+    if (size == 0) return answer.compare(eol, 4, "\r\n\r\n") == 0 ? out : "?";
+    if (eol + 2 + size + 2 > answer.size()) return "?";
+    out.append(answer, eol + 2, size);
+    at = eol + 2 + size + 2;
+  }
+}
+
+TEST_F(Hostile, StalledExportsHoldNoThreadsAndDelayNoChange) {
+  const std::string exportRequest =
+      "GET /api/v1/device-catalog/export HTTP/1.1\r\nHost: 127.0.0.1:8090\r\nConnection: close\r\n\r\n";
+  Client reader;
+  reader.send(exportRequest);
+  const std::string expected = dechunked(reader.readUntilClosed());
+  ASSERT_GT(expected.size(), std::size_t{4} << 20);
+
+  // Clients that ask for the export and stop reading: a receive buffer of a
+  // few KiB takes nothing of the answer but its start.
+  constexpr int kStalled = 100;
+  constexpr int kSmallReceiveBuffer = 4096;
+  const pid_t pid = server_->pid();
+  std::size_t mostThreads = threadsOf(pid);
+  std::vector<std::unique_ptr<Client>> stalled;
+  const Clock::time_point asked = Clock::now();
+  for (int i = 0; i < kStalled; ++i) {
+    stalled.push_back(std::make_unique<Client>(kSmallReceiveBuffer));
+    ASSERT_TRUE(stalled.back()->send(exportRequest));
+  }
+  // The server fills the socket buffers, then has nothing left to do: the
+  // downloads have stalled once it stops using the processor.
+  constexpr long long kIdleTicks = 2;  // of processor time in a 300 ms sample
+  Clock::time_point giveUp = Clock::now() + 10s;
+  for (long long before = cpuTicksOf(pid), used = kIdleTicks + 1; used > kIdleTicks && Clock::now() < giveUp;) {
+    std::this_thread::sleep_for(300ms);
+    mostThreads = std::max(mostThreads, threadsOf(pid));
+    long long now = cpuTicksOf(pid);
+    used = now - std::exchange(before, now);
+  }
+
+  std::vector<Clock::duration> times;
+  for (int i = 0; i < 10; ++i) {
+    Client client;
+    Clock::time_point start = Clock::now();
+    client.send(requestText("POST", "/api/v1/people", R"({"name":"Терпеливый","role":"","department":"QA"})"));
+    std::string answer = client.readAnswer();
+    times.push_back(Clock::now() - start);
+    EXPECT_EQ(statusOf(answer), 201) << answer.substr(0, 200);
+    mostThreads = std::max(mostThreads, threadsOf(pid));
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("  %d stalled exports: %zu threads at most; a change answered in %lld ms (median), %lld ms (slowest)\n",
+              kStalled, mostThreads, millis(times[times.size() / 2]), millis(times.back()));
+  EXPECT_LT(mostThreads, std::size_t{16});
+  EXPECT_LT(times.back(), kAnswerBound);
+
+  // A stalled client that reads on gets the whole export, byte for byte,
+  // unless a slow machine took so long that the write deadline cut it off.
+  std::string resumed = dechunked(stalled.front()->readUntilClosed());
+  if (resumed != expected) {
+    EXPECT_GE(Clock::now() - asked, kWriteTimeout - 500ms) << "the export differs: " << resumed.size() << " bytes";
+  }
+}
+
 // headerBlock is a GET whose header block, request line and final empty
 // line included, is `size` bytes long, made of lines of about 100 bytes.
 std::string headerBlock(std::size_t size) {
@@ -286,6 +409,46 @@ TEST_F(Hostile, BodiesInTransferCodingsOtherThanChunkedAreRefused) {
     EXPECT_TRUE(client.closedByServer()) << c.codings;
   }
   EXPECT_EQ(audited(), before) << "a person was created";
+}
+
+TEST_F(Hostile, Http10ClientsAndEndlessChunkFramingAreAnsweredAsTheyMustBe) {
+  const std::string person = R"({"name":"Старый","role":"","department":"QA"})";
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", person.size());
+  const std::string chunked = std::string(size) + "\r\n" + person + "\r\n0\r\n\r\n";
+  auto head = [](std::string_view version, std::string_view fields) {
+    return "POST /api/v1/people " + std::string(version) +
+           "\r\nHost: 127.0.0.1:8090\r\nContent-Type: application/json\r\n" + std::string(fields) + "\r\n";
+  };
+  const struct {
+    const char* name;
+    std::string head;  // sent first; the rest follows a moment later
+    std::string rest;
+    int status;  // of the first answer: a 100 Continue would come first
+  } cases[] = {
+      {"1.0 expecting 100-continue",
+       head("HTTP/1.0", "Expect: 100-continue\r\nContent-Length: " + std::to_string(person.size()) + "\r\n"), person,
+       201},
+      {"1.0 chunked, then a pipelined request",
+       head("HTTP/1.0", "Connection: keep-alive\r\nTransfer-Encoding: chunked\r\n"),
+       chunked + requestText("GET", "/api/v1/health"), 400},
+      // Grew the process by hundreds of MiB while the line lasted.
+      {"a chunk-size line that never ends", head("HTTP/1.1", "Transfer-Encoding: chunked\r\n"),
+       "1;" + std::string(64 * 1024, 'a'), 431},
+      {"a trailer section that never ends", head("HTTP/1.1", "Transfer-Encoding: chunked\r\n"),
+       "1\r\nx\r\n0\r\nX-Trailer: " + std::string(64 * 1024, 'a'), 431},
+  };
+  for (const auto& c : cases) {
+    Client client;
+    client.send(c.head);
+    std::this_thread::sleep_for(200ms);
+    client.send(c.rest);
+    std::string answer = client.readAnswer();
+    EXPECT_EQ(statusOf(answer), c.status) << c.name << "\n" << answer.substr(0, 200);
+    // Each ends the connection: an HTTP/1.0 client that did not ask to keep it, and every refusal.
+    EXPECT_TRUE(client.closedByServer()) << c.name;
+    EXPECT_EQ(client.readUntilClosed(), "") << c.name << ": something followed the answer";
+  }
 }
 
 TEST_F(Hostile, PipelinedRequestsAreAnsweredInOrder) {
