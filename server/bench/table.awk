@@ -59,6 +59,17 @@ END {
   row("catalog query on the 64 MiB catalog, no filter", "<= 30 ms", sprintf("%.1f ms", all), all <= 30)
   row("catalog query on the 64 MiB catalog, q filter", "<= 30 ms", sprintf("%.1f ms", text), text <= 30)
 
+  # The query's 99th percentile under the worst filter of each kind, with
+  # that of its processor time, which a busy machine disturbs less.
+  split("Codec TextNone Brand DeviceType Onvif Combined", kinds, " ")
+  split("codec=h.264|q=axis p|brand=Nightsight|deviceType=Dome camera|onvif=unknown|all five, page 2", filters, "|")
+  for (k = 1; k <= 6; k++) {
+    name = "BM_CatalogQuery" kinds[k]
+    p99 = v[name ".p99_ms"]
+    figure = have(name ".p99_ms") ? sprintf("%.1f ms (processor %.1f ms)", p99, v[name ".p99_cpu_ms"]) : "not measured"
+    row(sprintf("catalog query p99, 64 MiB catalog, %s", filters[k]), "<= 10 ms", figure, have(name ".p99_ms") && p99 <= 10)
+  }
+
   growth = v["catalog-export-growth.kib"] / 1024
   row("catalog CSV export, resident memory growth", "< 4 MiB",
       sprintf("%.2f MiB (%.0f MiB of CSV)", growth, v["catalog-export-growth.csv_bytes"] / 1048576), growth < 4)
