@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_index.h"
 #include "catalog/catalog_query.h"
 #include "csv/csv.h"
 #include "http/application.h"
@@ -134,29 +136,40 @@ std::array<std::string, kExportHeader.size()> exportFields(const CameraReference
   return fields;
 }
 
+// IndexedCatalog is the facets and the index of a catalog, the loader's or,
+// for a catalog that did not come from the loader, built for one request.
+class IndexedCatalog {
+ public:
+  explicit IndexedCatalog(const CameraCatalog& catalog) : facets_(catalog.facets), index_(catalog.index) {
+    if (facets_ == nullptr) facets_ = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog.models));
+    if (index_ == nullptr) index_ = std::make_shared<const CatalogIndex>(catalog.models);
+  }
+  [[nodiscard]] const CatalogFacets& facets() const { return *facets_; }
+  [[nodiscard]] const CatalogIndex& index() const { return *index_; }
+  [[nodiscard]] std::shared_ptr<const CatalogIndex> sharedIndex() const { return index_; }
+
+ private:
+  std::shared_ptr<const CatalogFacets> facets_;
+  std::shared_ptr<const CatalogIndex> index_;
+};
+
 }  // namespace
 
 http::Response application::deviceCatalog(const http::Request& request) const {
   auto filter = readCatalogFilter(request);
   if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
 
-  // The facets ignore the filter: the loader counted them. Only the matches
-  // on the requested page are copied.
-  CatalogFacets counted;
-  const CatalogFacets* facets = catalog->facets.get();
-  if (facets == nullptr) {  // a catalog that did not come from the loader
-    counted = countCatalogFacets(catalog->models);
-    facets = &counted;
-  }
+  // The facets ignore the filter: the loader counted them. The index finds
+  // the matches; only those on the requested page are copied.
+  const IndexedCatalog indexed(*catalog);
+  const CatalogFacets* facets = &indexed.facets();
   const catalogFilter& wanted = filter.value();
-  std::int64_t matches = 0;
+  const CatalogPage page = indexed.index().page(wanted);
+  const std::int64_t matches = page.matches;
   CatalogAnswer answer;
   const auto& models = catalog->models.items();
-  for (const auto& model : models) {
-    if (!wanted.matches(model)) continue;
-    if (matches >= wanted.offset && matches - wanted.offset < wanted.limit) answer.models.push_back(model);
-    ++matches;
-  }
+  answer.models.reserve(page.positions.size());
+  for (const std::uint32_t position : page.positions) answer.models.push_back(models[position]);
 
   answer.brands = facets->brands;
   answer.codecs = facets->codecs;
@@ -183,12 +196,15 @@ http::Response application::exportDeviceCatalog(const http::Request& request) co
   response.headers.set("Content-Type", kCsvContentType);
   response.headers.set("Content-Disposition", kCsvDisposition);
   // Every match is exported: offset and limit were checked but page only the query route.
-  // The body is produced after this returns; it holds its own reference to the catalog.
-  response.streamBody = [catalog = catalog, filter = std::move(filter).value()](http::BodyWriter& out) {
+  // The body is produced after this returns; it holds its own references to
+  // the catalog and its index.
+  response.streamBody = [catalog = catalog, index = IndexedCatalog(*catalog).sharedIndex(),
+                         filter = std::move(filter).value()](http::BodyWriter& out) {
     csv::Writer writer(out);
-    bool writing = writer.writeRaw(csv::kByteOrderMark) && writer.writeRecordRange(kExportHeader);
-    for (auto model = catalog->models.begin(); writing && model != catalog->models.end(); ++model) {
-      if (filter.matches(*model)) writing = writer.writeRecordRange(exportFields(*model));
+    if (writer.writeRaw(csv::kByteOrderMark) && writer.writeRecordRange(kExportHeader)) {
+      const auto& models = catalog->models.items();
+      index->forEachMatch(
+          filter, [&](std::uint32_t position) { return writer.writeRecordRange(exportFields(models[position])); });
     }
     writer.flush();
   };
