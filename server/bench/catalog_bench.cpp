@@ -13,6 +13,7 @@
 
 #include "bench_files.h"
 #include "catalog/catalog.h"
+#include "catalog/catalog_index.h"
 #include "http/application.h"
 
 #ifdef LUMAKOR_HAVE_SIMDJSON
@@ -36,6 +37,9 @@ void BM_CatalogLoad(benchmark::State& run) {
     auto loaded = loadCameraCatalog(catalogFilePath());
     if (!loaded.ok()) run.SkipWithError(loaded.error().message().c_str());
     benchmark::DoNotOptimize(loaded);
+    if (loaded.ok() && loaded.value()->index) {
+      run.counters["index_mib"] = static_cast<double>(loaded.value()->index->memoryBytes()) / (1 << 20);
+    }
   }
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * bytes));
 }
@@ -104,11 +108,13 @@ void BM_CatalogQueryText(benchmark::State& run) { catalogQuery(run, "/api/v1/dev
 
 // The worst filter of each kind on the fictional catalog: a codec every
 // model but a few lists, in another letter case than the catalog's; a text
-// no model has, so every key is searched to its end; one brand of the 96;
+// no model has, so every key is searched to its end, and one in a fifth of
+// the keys, so the search stops and starts again often; one brand of the 96;
 // the commonest device type; the commonest ONVIF claim; and all of them at
 // once with a page deep in the matches.
 void BM_CatalogQueryCodec(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?codec=h.264"); }
 void BM_CatalogQueryTextNone(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?q=axis%20p"); }
+void BM_CatalogQueryTextMost(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?q=ome"); }
 void BM_CatalogQueryBrand(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?brand=Nightsight"); }
 void BM_CatalogQueryDeviceType(benchmark::State& run) {
   catalogQuery(run, "/api/v1/device-catalog?deviceType=Dome%20camera");
@@ -126,6 +132,7 @@ BENCHMARK(BM_CatalogQueryAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryCodec)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryTextNone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryTextMost)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryBrand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryDeviceType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryOnvif)->Unit(benchmark::kMillisecond);
