@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_files.h"
@@ -31,6 +34,15 @@ std::string catalogBytes() {
   return content.str();
 }
 
+// figure writes one measured figure as "name=value". Figures go in the label,
+// not in user counters: the CSV output wants every run to have the same
+// counters.
+std::string figure(std::string_view name, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return std::string(name) + "=" + text;
+}
+
 void BM_CatalogLoad(benchmark::State& run) {
   const std::size_t bytes = catalogBytes().size();
   for (auto _ : run) {
@@ -38,7 +50,7 @@ void BM_CatalogLoad(benchmark::State& run) {
     if (!loaded.ok()) run.SkipWithError(loaded.error().message().c_str());
     benchmark::DoNotOptimize(loaded);
     if (loaded.ok() && loaded.value()->index) {
-      run.counters["index_mib"] = static_cast<double>(loaded.value()->index->memoryBytes()) / (1 << 20);
+      run.SetLabel(figure("index_mib", static_cast<double>(loaded.value()->index->memoryBytes()) / (1 << 20)));
     }
   }
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * bytes));
@@ -99,8 +111,7 @@ void catalogQuery(benchmark::State& run, const char* target) {
     if (response.status != 200) run.SkipWithError("the catalog query failed");
   }
   if (times.empty()) return;
-  run.counters["p99_ms"] = percentile99(times);
-  run.counters["p99_cpu_ms"] = percentile99(cpuTimes);
+  run.SetLabel(figure("p99_ms", percentile99(times)) + " " + figure("p99_cpu_ms", percentile99(cpuTimes)));
 }
 
 void BM_CatalogQueryAll(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog"); }
