@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <cstring>
 #include <memory>
 
@@ -100,30 +101,37 @@ CatalogIndex::CatalogIndex(const List<CameraReference>& models) : size_(static_c
   for (const auto& model : models) keyBytes += model.searchKey.size() + 1;
   keys_.reserve(keyBytes);
 
-  // A model's codec list is folded once per distinct list text: catalogs
-  // repeat a few lists over and over.
-  std::string lastCodecs;
-  std::vector<std::uint32_t> lastCodecNumbers;
-  bool anyCodecs = false;
+  // Each distinct codec list is split and folded once, on its first
+  // appearance: catalogs repeat a few lists over and over. `lists` holds the
+  // codec numbers of each as listCodecs[first, first + count), by its text
+  // in the models.
+  struct Numbers {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  boost::unordered_flat_map<std::string_view, Numbers> lists;
+  std::vector<std::uint32_t> listCodecs;
   for (const auto& model : models) {
     brandOf_.push_back(numberInRun(brandNumbers_, brandRun, model.brand));
     deviceTypeOf_.push_back(numberInRun(deviceTypeNumbers_, deviceTypeRun, model.reportedDeviceType));
     onvifOf_.push_back(onvifValue(model.reportedOnvif));
     codecStart_.push_back(static_cast<std::uint32_t>(codecs_.size()));
     if (model.reportedCodecs) {
-      if (!anyCodecs || *model.reportedCodecs != lastCodecs) {
-        lastCodecNumbers.clear();
+      auto [list, added] = lists.try_emplace(*model.reportedCodecs);
+      if (added) {
+        const auto first = listCodecs.size();
         forEachCodec(*model.reportedCodecs, [&](std::string_view part) {
           const std::uint32_t number = numberOf(codecNumbers_, foldedCodec(part));
           // A list that names a codec twice matches once.
-          if (std::find(lastCodecNumbers.begin(), lastCodecNumbers.end(), number) == lastCodecNumbers.end()) {
-            lastCodecNumbers.push_back(number);
+          if (std::find(listCodecs.begin() + static_cast<std::ptrdiff_t>(first), listCodecs.end(), number) ==
+              listCodecs.end()) {
+            listCodecs.push_back(number);
           }
         });
-        lastCodecs = *model.reportedCodecs;
-        anyCodecs = true;
+        list->second = {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(listCodecs.size() - first)};
       }
-      codecs_.insert(codecs_.end(), lastCodecNumbers.begin(), lastCodecNumbers.end());
+      const auto* numbers = listCodecs.data() + list->second.first;
+      codecs_.insert(codecs_.end(), numbers, numbers + list->second.count);
     }
     keyStart_.push_back(static_cast<std::uint32_t>(keys_.size()));
     keys_ += model.searchKey;
