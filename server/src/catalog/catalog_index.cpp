@@ -3,7 +3,6 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <array>
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <cstring>
 #include <memory>
@@ -34,6 +33,7 @@ constexpr std::uint32_t kKeyByKeyShare = 8;
 // text may hold one too; a match that runs over the end of a key is not
 // taken.
 constexpr char kKeyEnd = '\n';
+
 }  // namespace
 
 std::string foldedCodec(std::string_view name) {
