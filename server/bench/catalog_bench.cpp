@@ -1,14 +1,22 @@
 // The reference catalog at its size limit (a 64 MiB fictional file): loading
 // it, beside the time simdjson needs only to parse the same bytes, and the
-// query route over it without a filter and with a free-text filter.
+// query route over it without a filter and with the worst filter of each kind.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench_files.h"
 #include "catalog/catalog.h"
+#include "catalog/catalog_index.h"
 #include "http/application.h"
 
 #ifdef LUMAKOR_HAVE_SIMDJSON
@@ -26,12 +34,24 @@ std::string catalogBytes() {
   return content.str();
 }
 
+// figure writes one measured figure as "name=value". Figures go in the label,
+// not in user counters: the CSV output wants every run to have the same
+// counters.
+std::string figure(std::string_view name, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return std::string(name) + "=" + text;
+}
+
 void BM_CatalogLoad(benchmark::State& run) {
   const std::size_t bytes = catalogBytes().size();
   for (auto _ : run) {
     auto loaded = loadCameraCatalog(catalogFilePath());
     if (!loaded.ok()) run.SkipWithError(loaded.error().message().c_str());
     benchmark::DoNotOptimize(loaded);
+    if (loaded.ok() && loaded.value()->index) {
+      run.SetLabel(figure("index_mib", static_cast<double>(loaded.value()->index->memoryBytes()) / (1 << 20)));
+    }
   }
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * bytes));
 }
@@ -54,6 +74,24 @@ void BM_CatalogSimdjsonParse(benchmark::State& run) {
 BENCHMARK(BM_CatalogSimdjsonParse)->Unit(benchmark::kMillisecond);
 #endif
 
+// threadCpuMs is the processor time of the calling thread, in milliseconds.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// percentile99 returns the 99th percentile of `samples`, reordering them.
+double percentile99(std::vector<double>& samples) {
+  const std::size_t at = std::min(samples.size() - 1, samples.size() * 99 / 100);
+  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
+  return samples[at];
+}
+
+// catalogQuery times the query route on `target`. Besides the mean, it
+// reports the 99th percentile of the single requests as p99_ms, which the
+// goal table is set on, and that of their processor time as p99_cpu_ms,
+// which a busy machine disturbs less.
 void catalogQuery(benchmark::State& run, const char* target) {
   static const std::shared_ptr<const CameraCatalog> catalog = loadCameraCatalog(catalogFilePath()).value();
   const application app(seedRepository(), "", catalog);
@@ -61,20 +99,54 @@ void catalogQuery(benchmark::State& run, const char* target) {
   request.method = "GET";
   request.target = target;
   request.headers.add("Host", "127.0.0.1:8090");
+  std::vector<double> times;
+  std::vector<double> cpuTimes;
   for (auto _ : run) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
     http::Response response = app.deviceCatalog(request);
-    if (response.status != 200) run.SkipWithError("the catalog query failed");
     benchmark::DoNotOptimize(response.body.data());
+    cpuTimes.push_back(threadCpuMs() - cpuStart);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (response.status != 200) run.SkipWithError("the catalog query failed");
   }
+  if (times.empty()) return;
+  run.SetLabel(figure("p99_ms", percentile99(times)) + " " + figure("p99_cpu_ms", percentile99(cpuTimes)));
 }
 
 void BM_CatalogQueryAll(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog"); }
 void BM_CatalogQueryText(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?q=cor-1"); }
+
+// The worst filter of each kind on the fictional catalog: a codec every
+// model but a few lists, in another letter case than the catalog's; a text
+// no model has, so every key is searched to its end, and one in a fifth of
+// the keys, so the search stops and starts again often; one brand of the 96;
+// the commonest device type; the commonest ONVIF claim; and all of them at
+// once with a page deep in the matches.
+void BM_CatalogQueryCodec(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?codec=h.264"); }
+void BM_CatalogQueryTextNone(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?q=axis%20p"); }
+void BM_CatalogQueryTextMost(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?q=ome"); }
+void BM_CatalogQueryBrand(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?brand=Nightsight"); }
+void BM_CatalogQueryDeviceType(benchmark::State& run) {
+  catalogQuery(run, "/api/v1/device-catalog?deviceType=Dome%20camera");
+}
+void BM_CatalogQueryOnvif(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog?onvif=unknown"); }
+void BM_CatalogQueryCombined(benchmark::State& run) {
+  catalogQuery(run,
+               "/api/v1/device-catalog?codec=H.265&deviceType=PTZ%20camera&onvif=no&q=-1&brand=Nightwerk&offset=40");
+}
 
 }  // namespace
 
 BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryCodec)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryTextNone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryTextMost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryBrand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryDeviceType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryOnvif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryCombined)->Unit(benchmark::kMillisecond);
 
 }  // namespace lumakor::bench

@@ -21,10 +21,12 @@ mkdir -p "$WORK/seed"
 
 step "micro-benchmarks"
 "$BUILD_DIR/bench/lumakor-bench" --benchmark_out="$WORK/micro.csv" --benchmark_out_format=csv >&2
+# A benchmark may give more figures as "name=value" words in its label.
 awk -F, 'NR > 1 && $1 ~ /^"BM_/ {
     gsub(/"/, "", $1); unit = $5; gsub(/"/, "", unit)
     scale = unit == "ns" ? 1 : unit == "us" ? 1e3 : unit == "ms" ? 1e6 : 1e9
-    printf "micro %s ns=%.1f bytes_per_second=%s\n", $1, $3 * scale, ($6 == "" ? 0 : $6)
+    label = $8; gsub(/"/, "", label)
+    printf "micro %s ns=%.1f bytes_per_second=%s%s\n", $1, $3 * scale, ($6 == "" ? 0 : $6), (label == "" ? "" : " " label)
   }' "$WORK/micro.csv" | tee -a "$RESULTS" >&2
 
 step "HTTP load on the seed"

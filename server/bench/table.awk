@@ -59,6 +59,26 @@ END {
   row("catalog query on the 64 MiB catalog, no filter", "<= 30 ms", sprintf("%.1f ms", all), all <= 30)
   row("catalog query on the 64 MiB catalog, q filter", "<= 30 ms", sprintf("%.1f ms", text), text <= 30)
 
+  # The query's 99th percentile under the worst filter of each kind, with
+  # that of its processor time, which a busy machine disturbs less.
+  split("Codec TextNone TextMost Brand DeviceType Onvif Combined", kinds, " ")
+  split("codec=h.264|q=axis p|q=ome|brand=Nightsight|deviceType=Dome camera|onvif=unknown|all five, page 2", filters, "|")
+  for (k = 1; k <= 7; k++) {
+    name = "BM_CatalogQuery" kinds[k]
+    p99 = v[name ".p99_ms"]
+    figure = have(name ".p99_ms") ? sprintf("%.1f ms (processor %.1f ms)", p99, v[name ".p99_cpu_ms"]) : "not measured"
+    row(sprintf("catalog query p99, 64 MiB catalog, %s", filters[k]), "<= 10 ms", figure, have(name ".p99_ms") && p99 <= 10)
+  }
+
+  # The catalog's own resident memory is the server's with the catalog
+  # loaded less its memory at idle; the index is a part of it.
+  if (have("BM_CatalogLoad.index_mib")) {
+    indexMib = v["BM_CatalogLoad.index_mib"]
+    models = (v["catalog-load.rss_kib"] - v["idle-seed.rss_kib"]) / 1024 - indexMib
+    row("catalog query index vs the loaded catalog without it", "<= 0.33",
+        sprintf("%.3f (%.1f of %.0f MiB)", indexMib / models, indexMib, models), indexMib / models <= 0.33)
+  }
+
   growth = v["catalog-export-growth.kib"] / 1024
   row("catalog CSV export, resident memory growth", "< 4 MiB",
       sprintf("%.2f MiB (%.0f MiB of CSV)", growth, v["catalog-export-growth.csv_bytes"] / 1048576), growth < 4)

@@ -1,12 +1,16 @@
 // The catalog loader on arbitrary text, by the entry point for a text in
 // memory that shares every step with the file loader but the reading. A
 // refusal must say why in one line of the log; an accepted catalog must hold
-// only records that meet the provenance rules, once each, in the catalog's order.
+// only records that meet the provenance rules, once each, in the catalog's
+// order, and its index must answer filters as the model-by-model test does.
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_index.h"
+#include "catalog/catalog_query.h"
 #include "fuzz_check.h"
 #include "text/text.h"
 
@@ -41,6 +45,47 @@ void checkModel(const CameraReference& model) {
   }
 }
 
+// checkIndex compares the index with catalogFilter::matches on filters made
+// from the first models' own values: their brand, device type, ONVIF claim,
+// a codec in upper case and a piece of their search key, alone and together.
+void checkIndex(const CameraCatalog& catalog) {
+  fuzz::check(catalog.index != nullptr, "no index built");
+  const auto& models = catalog.models.items();
+  std::vector<catalogFilter> filters{catalogFilter{}};
+  for (std::size_t i = 0; i < std::min<std::size_t>(models.size(), 3); ++i) {
+    const CameraReference& model = models[i];
+    catalogFilter all;
+    all.brand = model.brand;
+    all.deviceType = model.reportedDeviceType;
+    all.onvif = !model.reportedOnvif ? "unknown" : *model.reportedOnvif ? "yes" : "no";
+    if (model.reportedCodecs) {
+      forEachCodec(*model.reportedCodecs, [&](std::string_view part) { all.codec = text::toUpper(part); });
+    }
+    all.q = model.searchKey.substr(model.searchKey.size() / 3, 3);
+    filters.push_back(all);
+    for (auto field : {&catalogFilter::brand, &catalogFilter::deviceType, &catalogFilter::onvif, &catalogFilter::codec,
+                       &catalogFilter::q}) {
+      catalogFilter one;
+      one.*field = all.*field;
+      filters.push_back(one);
+    }
+  }
+  for (const auto& filter : filters) {
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t p = 0; p < models.size(); ++p) {
+      if (filter.matches(models[p])) expected.push_back(p);
+    }
+    std::vector<std::uint32_t> found;
+    catalog.index->forEachMatch(filter, [&](std::uint32_t p) {
+      found.push_back(p);
+      return true;
+    });
+    fuzz::check(found == expected, "the index answers a filter otherwise than the models do");
+    const CatalogPage page = catalog.index->page(filter);
+    fuzz::check(page.matches == static_cast<std::int64_t>(expected.size()), "the index counts otherwise");
+  }
+}
+
 }  // namespace
 
 LUMAKOR_FUZZ_TARGET(catalog_loader) {
@@ -69,4 +114,5 @@ LUMAKOR_FUZZ_TARGET(catalog_loader) {
     fuzz::check(ids.insert(models[i].id).second, "accepted a repeated id");
     if (i > 0) fuzz::check(inOrder(models[i - 1], models[i]), "models out of order");
   }
+  checkIndex(catalog);
 }

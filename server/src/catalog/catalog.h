@@ -135,6 +135,7 @@ struct CameraReference {
 };
 
 struct CatalogFacets;
+class CatalogIndex;
 
 // CameraCatalog is the whole catalog file. After loading, its models are
 // sorted by brand, model and id, and nothing in it changes.
@@ -148,6 +149,10 @@ struct CameraCatalog {
   // facets are what every query reports of the whole catalog, whatever its
   // filter; the loader counts them once. They are not part of the file.
   std::shared_ptr<const CatalogFacets> facets;
+
+  // index answers filters without reading every model; the loader builds
+  // it with the facets. It is not part of the file.
+  std::shared_ptr<const CatalogIndex> index;
 
   // intentionallyOmitted is true for a catalog shipped without models
   // because redistributing the research catalog is not cleared.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_index.h"
 #include "catalog/catalog_query.h"
 #include "catalog/quote.h"
 #include "json/reader.h"
@@ -346,7 +347,7 @@ Result<std::shared_ptr<const CameraCatalog>> checkAndSort(std::shared_ptr<Camera
 
   if (catalog->intentionallyOmitted()) {
     if (auto marker = checkOmittedMarker(*catalog); !marker.ok()) return marker.error();
-    catalog->facets = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog->models));
+    indexCatalog(*catalog);
     return std::shared_ptr<const CameraCatalog>(std::move(catalog));
   }
   if (catalog->distribution || catalog->models.empty()) return Error::invalidInput(std::string(kEmptyCatalog));
@@ -359,7 +360,7 @@ Result<std::shared_ptr<const CameraCatalog>> checkAndSort(std::shared_ptr<Camera
     seenIds.insert(model.id);
   }
   sortModels(catalog->models);
-  catalog->facets = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog->models));
+  indexCatalog(*catalog);
   return std::shared_ptr<const CameraCatalog>(std::move(catalog));
 }
 

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_index.h"
 #include "catalog/catalog_query.h"
 #include "csv/csv.h"
 #include "http/application.h"
@@ -134,12 +136,31 @@ std::array<std::string, kExportHeader.size()> exportFields(const CameraReference
   return fields;
 }
 
-// CatalogExport writes the CSV export a few models at a time: the byte-order
-// mark and the header line first, then one line per matching model.
+// IndexedCatalog is the facets and the index of a catalog, the loader's or,
+// for a catalog that did not come from the loader, built for one request.
+class IndexedCatalog {
+ public:
+  explicit IndexedCatalog(const CameraCatalog& catalog) : facets_(catalog.facets), index_(catalog.index) {
+    if (facets_ == nullptr) facets_ = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog.models));
+    if (index_ == nullptr) index_ = std::make_shared<const CatalogIndex>(catalog.models);
+  }
+  [[nodiscard]] const CatalogFacets& facets() const { return *facets_; }
+  [[nodiscard]] const CatalogIndex& index() const { return *index_; }
+  [[nodiscard]] std::shared_ptr<const CatalogIndex> sharedIndex() const { return index_; }
+
+ private:
+  std::shared_ptr<const CatalogFacets> facets_;
+  std::shared_ptr<const CatalogIndex> index_;
+};
+
+// CatalogExport writes the CSV export a piece at a time: the byte-order mark
+// and the header line first, then one line per matching model, resuming
+// after the last model written.
 class CatalogExport {
  public:
-  CatalogExport(std::shared_ptr<const CameraCatalog> catalog, catalogFilter filter)
-      : catalog_(std::move(catalog)), filter_(std::move(filter)) {}
+  CatalogExport(std::shared_ptr<const CameraCatalog> catalog, std::shared_ptr<const CatalogIndex> index,
+                catalogFilter filter)
+      : catalog_(std::move(catalog)), index_(std::move(index)), filter_(std::move(filter)) {}
 
   bool operator()(http::BodyWriter& out) {
     Counted counted(out);
@@ -151,12 +172,25 @@ class CatalogExport {
     }
     // Lines may be long (the free texts have no limit), so a piece ends
     // after so many bytes or so many models, whichever comes first.
-    const List<CameraReference>& models = catalog_->models;
-    std::size_t end = std::min(next_ + kModelsPerPiece, models.size());
-    for (; writing && next_ < end && counted.bytes < kBytesPerPiece; ++next_) {
-      if (filter_.matches(models[next_])) writing = writer.writeRecordRange(exportFields(models[next_]));
+    const auto& models = catalog_->models.items();
+    bool more = false;
+    std::size_t written = 0;
+    if (writing) {
+      index_->forEachMatch(
+          filter_,
+          [&](std::uint32_t position) {
+            if (written == kModelsPerPiece || counted.bytes >= kBytesPerPiece) {
+              more = true;  // this match starts the next piece
+              return false;
+            }
+            writing = writer.writeRecordRange(exportFields(models[position]));
+            next_ = position + 1;
+            ++written;
+            return writing;
+          },
+          next_);
     }
-    return writer.flush() && writing && next_ < models.size();
+    return writer.flush() && writing && more;
   }
 
  private:
@@ -179,8 +213,9 @@ class CatalogExport {
   };
 
   std::shared_ptr<const CameraCatalog> catalog_;
+  std::shared_ptr<const CatalogIndex> index_;
   catalogFilter filter_;
-  std::size_t next_ = 0;  // the first model not yet looked at
+  std::uint32_t next_ = 0;  // the first model not yet looked at
   bool started_ = false;
 };
 
@@ -190,23 +225,17 @@ http::Response application::deviceCatalog(const http::Request& request) const {
   auto filter = readCatalogFilter(request);
   if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
 
-  // The facets ignore the filter: the loader counted them. Only the matches
-  // on the requested page are copied.
-  CatalogFacets counted;
-  const CatalogFacets* facets = catalog->facets.get();
-  if (facets == nullptr) {  // a catalog that did not come from the loader
-    counted = countCatalogFacets(catalog->models);
-    facets = &counted;
-  }
+  // The facets ignore the filter: the loader counted them. The index finds
+  // the matches; only those on the requested page are copied.
+  const IndexedCatalog indexed(*catalog);
+  const CatalogFacets* facets = &indexed.facets();
   const catalogFilter& wanted = filter.value();
-  std::int64_t matches = 0;
+  const CatalogPage page = indexed.index().page(wanted);
+  const std::int64_t matches = page.matches;
   CatalogAnswer answer;
   const auto& models = catalog->models.items();
-  for (const auto& model : models) {
-    if (!wanted.matches(model)) continue;
-    if (matches >= wanted.offset && matches - wanted.offset < wanted.limit) answer.models.push_back(model);
-    ++matches;
-  }
+  answer.models.reserve(page.positions.size());
+  for (const std::uint32_t position : page.positions) answer.models.push_back(models[position]);
 
   answer.brands = facets->brands;
   answer.codecs = facets->codecs;
@@ -233,9 +262,11 @@ http::Response application::exportDeviceCatalog(const http::Request& request) co
   response.headers.set("Content-Type", kCsvContentType);
   response.headers.set("Content-Disposition", kCsvDisposition);
   // Every match is exported: offset and limit were checked but page only the query route.
-  // The body is produced after this returns; it holds its own reference to the catalog.
-  response.streamBody = [catalog = catalog, filter = std::move(filter).value()] {
-    return http::BodySource(CatalogExport{catalog, filter});
+  // The body is produced after this returns; it holds its own references to
+  // the catalog and its index.
+  response.streamBody = [catalog = catalog, index = IndexedCatalog(*catalog).sharedIndex(),
+                         filter = std::move(filter).value()] {
+    return http::BodySource(CatalogExport{catalog, index, filter});
   };
   return response;
 }
