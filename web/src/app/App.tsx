@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { routes } from './routes';
 import { matchPath, parseHash } from '../lib/hashRoute';
+import { acceptHashChange } from '../lib/leaveGuard';
 import './app.css';
 
 /** The notice that every screen carries: nothing here is real. */
@@ -10,7 +11,8 @@ export const kFictionalDataNotice =
 function useHash(): string {
   const [hash, setHash] = useState(window.location.hash);
   useEffect(() => {
-    const onChange = () => setHash(window.location.hash);
+    // A screen with unsaved edits may keep the operator (see leaveGuard).
+    const onChange = () => acceptHashChange() && setHash(window.location.hash);
     window.addEventListener('hashchange', onChange);
     return () => window.removeEventListener('hashchange', onChange);
   }, []);
