@@ -22,6 +22,9 @@ export interface AxeFinding {
  * security policy does not govern; nothing is added to the page's own code.
  */
 export async function axeViolations(page: Page): Promise<AxeFinding[]> {
+  // From the top: the sticky header otherwise lies over whatever the last
+  // action scrolled under it, and axe counts those targets as covered.
+  await page.evaluate(() => window.scrollTo(0, 0));
   const loaded = await page.evaluate(() => typeof (window as unknown as { axe?: unknown }).axe !== 'undefined');
   if (!loaded) await page.evaluate(axeSource);
   return page.evaluate(async (tags) => {
