@@ -35,6 +35,8 @@ describe('recording settings and zones', () => {
   it('picks a camera from the picker', async () => {
     const { page } = session();
     await page.goto(`${session().baseUrl}/#/recording`);
+    await page.getByTestId('camera-picker').locator('option').nth(1).waitFor({ state: 'attached' });
+    expect(await axeViolations(page)).toEqual([]);
     await page.getByTestId('camera-picker').selectOption(kCamera);
     await expect.poll(() => page.evaluate(() => window.location.hash)).toBe(`#/cameras/${kCamera}/recording`);
     await expect.poll(() => page.getByTestId('recording-mode').inputValue()).toBe('off');
@@ -104,6 +106,8 @@ describe('recording settings and zones', () => {
     ]);
     await page.getByTestId('save-settings').click();
     await expect.poll(() => page.getByTestId('save-error-zones').textContent()).toBe('Границы зоны не должны пересекаться');
+    // Focus moves to the refusal, which has no single field of its own.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('data-testid'))).toBe('save-error-zones');
     expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
     expect(await auditActions(session())).toHaveLength(before);
     await saveScreen(page, 'recording-refused');

@@ -28,6 +28,8 @@ describe('scenario workbench', () => {
     await expect
       .poll(() => page.getByTestId('scenario-error-name').textContent())
       .toBe('Название: 2–100 символов, описание: до 600, зона и объект: до 80; управляющие символы запрещены.');
+    // Focus lands on the field to correct.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('data-testid'))).toBe('scenario-name');
     await page.getByTestId('scenario-name').fill('Дым или огонь');
     expect(await page.getByTestId('scenario-unsaved').count()).toBe(0);
     expect(await page.getByTestId('scenario-error-name').count()).toBe(0);

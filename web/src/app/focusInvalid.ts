@@ -1,6 +1,8 @@
 // After a refusal, focus goes to the first field that has to change, so that a
 // keyboard or screen-reader user lands on it instead of searching the form.
 
+import { useEffect, type RefObject } from 'react';
+
 const kFields = 'input, select, textarea';
 
 /** The first field inside root that says, in its own words, what is wrong with it. */
@@ -24,7 +26,14 @@ export function focusFirstInvalid(root: ParentNode | null): boolean {
   return true;
 }
 
-/** focusFirstInvalidSoon does the same once the refusal has been drawn. */
-export function focusFirstInvalidSoon(root: ParentNode | null): void {
-  requestAnimationFrame(() => focusFirstInvalid(root));
+
+/**
+ * Moves focus to the first marked field (or the refusal message) each time a
+ * new refusal has been drawn: `refusal` is the refusal's value, a new one for
+ * every refusal.
+ */
+export function useFocusOnRefusal(root: RefObject<HTMLElement | null>, refusal: unknown): void {
+  useEffect(() => {
+    if (refusal !== null && refusal !== undefined) focusFirstInvalid(root.current);
+  }, [root, refusal]);
 }

@@ -5,7 +5,7 @@ import type { components } from '../api/schema';
 import type { Bootstrap } from '../api/types';
 import { ErrorBanner, Progress } from '../app/parts';
 import { useLeaveGuard } from '../app/useLeaveGuard';
-import { firstFieldProblem, focusFirstInvalidSoon } from '../app/focusInvalid';
+import { firstFieldProblem, focusFirstInvalid, useFocusOnRefusal } from '../app/focusInvalid';
 import { goTo } from '../lib/leaveGuard';
 import PictureTools from './PictureTools';
 import RecordingForm from './RecordingForm';
@@ -48,6 +48,8 @@ export default function RecordingSettings({ params }: ScreenProps) {
   const selectedZone = zones[selected];
   const draftCrossing = selfCrossing(draft, false) || (draft.length >= 3 && selfCrossing(draft, true));
   useLeaveGuard(hasWorkToLose(state) ? kUnsavedQuestion : null);
+  // A refusal of the server puts the focus on the fields it concerns, or on its message.
+  useFocusOnRefusal(root, state.saveError === kNotANumber ? null : state.saveError);
 
   useEffect(() => {
     apiGet<CameraList>('/bootstrap')
@@ -89,7 +91,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
     if (!edited) return;
     if (holdsNaN(edited) || firstFieldProblem(root.current)) {
       dispatch({ type: 'saveFailed', message: kNotANumber });
-      focusFirstInvalidSoon(root.current);
+      focusFirstInvalid(root.current);
       return;
     }
     dispatch({ type: 'saving' });
@@ -98,7 +100,6 @@ export default function RecordingSettings({ params }: ScreenProps) {
       dispatch({ type: 'saved', settings: answer.settings });
     } catch (e) {
       dispatch({ type: 'saveFailed', message: messageOf(e) });
-      focusFirstInvalidSoon(root.current);
     }
   };
 

@@ -5,7 +5,7 @@ import type { components } from '../api/schema';
 import type { Bootstrap } from '../api/types';
 import { ErrorBanner, Progress } from '../app/parts';
 import { useLeaveGuard } from '../app/useLeaveGuard';
-import { firstFieldProblem, focusFirstInvalidSoon } from '../app/focusInvalid';
+import { firstFieldProblem, focusFirstInvalid, useFocusOnRefusal } from '../app/focusInvalid';
 import ScenarioEditor from './ScenarioEditor';
 import ScenarioLists from './ScenarioLists';
 import ConflictPanel from './ConflictPanel';
@@ -48,6 +48,8 @@ export default function Scenarios(_props: ScreenProps) {
   const { draft, stored, busy, conflict } = state;
   const unsaved = hasUnsavedDraft(state);
   useLeaveGuard(unsaved ? kLeaveQuestion : null);
+  // A refusal of the server that names a field puts the focus there.
+  useFocusOnRefusal(root, state.saveFailure?.message === kNotANumber ? null : state.saveFailure);
 
   const load = useCallback(async (): Promise<ScenarioList | null> => {
     setLoading(true);
@@ -117,7 +119,7 @@ export default function Scenarios(_props: ScreenProps) {
       if (!draft) return;
       if (holdsNaN(draft) || firstFieldProblem(root.current)) {
         dispatch({ type: 'saveFailed', failure: { message: kNotANumber, conflict: false } });
-        focusFirstInvalidSoon(root.current);
+        focusFirstInvalid(root.current);
         return;
       }
       dispatch({ type: 'saveFailed', failure: null });
@@ -130,7 +132,6 @@ export default function Scenarios(_props: ScreenProps) {
           await resolveConflict();
         } else {
           dispatch({ type: 'saveFailed', failure: failureOf(e) });
-          focusFirstInvalidSoon(root.current);
         }
       }
     });
@@ -185,7 +186,7 @@ export default function Scenarios(_props: ScreenProps) {
       if (!stored) return;
       if (holdsNaN(state.events)) {
         dispatch({ type: 'simulateFailed', failure: { message: kNotANumber, conflict: false } });
-        focusFirstInvalidSoon(root.current?.querySelector('[data-testid="simulation"]') ?? null);
+        focusFirstInvalid(root.current?.querySelector('[data-testid="simulation"]') ?? null);
         return;
       }
       dispatch({ type: 'simulateFailed', failure: null });
