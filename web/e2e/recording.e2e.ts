@@ -194,6 +194,12 @@ describe('recording editor: guarded leaving, numbers, keyboard, words, layout', 
     expect(await page.getByTestId('vertex-2-x-problem').textContent()).toBe('Допустимо от 0 до 100.');
     await page.getByTestId('vertex-2-x').fill('65');
     expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
+    // On the focused picture the arrow keys move the selected zone: 1 % of the width is 16 units of the drawing.
+    const before = (await points())!.split(' ')[0];
+    await page.getByTestId('zone-picture').focus();
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(points).toMatch(/^336,274\.5 /);
+    expect(before).toBe('320,274.5');
   });
 
   it('checks whole-number fields in the browser, marks the field and sends nothing', async () => {

@@ -14,7 +14,7 @@ import ZoneTable from './ZoneTable';
 import VertexEditor from './VertexEditor';
 import SimulationPanel, { Verdict } from './SimulationPanel';
 import { holdsNaN, kNotANumber } from '../lib/numbers';
-import { selfCrossing, type Point } from '../lib/polygon';
+import { selfCrossing, translate, type Point } from '../lib/polygon';
 import { drawnZones, hasUnsavedChanges, settingsMessagePlace, type SettingsPlace } from '../lib/recording';
 import { hasWorkToLose, initialRecordingState, recordingReducer, type MotionDecision } from '../lib/recordingEditor';
 import './recording.css';
@@ -32,6 +32,23 @@ function settingsPath(cameraId: string, tail: string): string {
 
 function recordingHash(cameraId: string): string {
   return `#/cameras/${encodeURIComponent(cameraId)}/recording`;
+}
+
+/** The move an arrow key asks for, in picture units, or null for any other key. */
+function arrowStep(e: KeyboardEvent): Point | null {
+  const size = e.shiftKey ? 0.05 : 0.01;
+  switch (e.key) {
+    case 'ArrowLeft':
+      return { x: -size, y: 0 };
+    case 'ArrowRight':
+      return { x: size, y: 0 };
+    case 'ArrowUp':
+      return { x: 0, y: -size };
+    case 'ArrowDown':
+      return { x: 0, y: size };
+    default:
+      return null;
+  }
 }
 
 /** The recording settings of one camera: mode, thresholds, zones on the picture and the motion simulation. */
@@ -69,19 +86,31 @@ export default function RecordingSettings({ params }: ScreenProps) {
     };
   }, [cameraId]);
 
-  // Escape drops a zone being drawn; Delete removes the selected vertex.
+  // Escape drops a zone being drawn; Delete removes the selected vertex; the
+  // arrow keys move the selected vertex, or the whole selected zone, by 1 %
+  // of the picture (5 % with Shift).
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const target = e.target as HTMLElement | null;
-      if (target?.closest('input, select, textarea, button')) return;
+      if (target?.closest('input, select, textarea, button, a')) return;
       if (e.key === 'Escape') dispatch({ type: 'draft', points: [] });
       if ((e.key === 'Delete' || e.key === 'Backspace') && selected >= 0 && selectedVertex >= 0) {
         dispatch({ type: 'deleteVertex', zone: selected, vertex: selectedVertex });
       }
+      const step = arrowStep(e);
+      const zone = drawnZones(edited)[selected];
+      if (!step || !zone) return;
+      e.preventDefault();
+      if (selectedVertex >= 0 && zone.points[selectedVertex]) {
+        const p = zone.points[selectedVertex];
+        dispatch({ type: 'moveVertex', zone: selected, vertex: selectedVertex, point: { x: p.x + step.x, y: p.y + step.y } });
+      } else {
+        dispatch({ type: 'changeZone', index: selected, zone: { ...zone, points: [...translate(zone.points, step.x, step.y)] } });
+      }
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [selected, selectedVertex]);
+  }, [edited, selected, selectedVertex]);
 
   const pickCamera = (id: string) => {
     if (id !== cameraId) goTo(recordingHash(id));
@@ -213,7 +242,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
               {tool === 'draw' &&
                 'Щелчками поставьте вершины; щелчок по первой вершине или кнопка «Замкнуть зону» завершает зону, Esc отменяет.'}
               {tool === 'select' &&
-                'Щелчок выбирает зону, перетаскивание двигает её или вершину; метка на середине стороны добавляет вершину, двойной щелчок по вершине или Delete удаляет её. С клавиатуры: «Добавить зону-квадрат», затем «Вершины» в списке зон.'}
+                'Щелчок выбирает зону, перетаскивание двигает её или вершину; метка на середине стороны добавляет вершину, двойной щелчок по вершине или Delete удаляет её. Стрелки двигают выбранную вершину или зону (с Shift — шагом крупнее). С клавиатуры: «Добавить зону-квадрат», затем «Вершины» в списке зон.'}
               {tool === 'point' && 'Щелчок ставит тестовую точку и сразу проверяет решение о записи.'}
             </p>
             {errorAt('zones')}

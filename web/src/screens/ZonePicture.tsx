@@ -184,7 +184,8 @@ export default function ZonePicture(props: ZonePictureProps) {
       viewBox={`0 0 ${kSceneWidth} ${kSceneHeight}`}
       preserveAspectRatio="none"
       role="img"
-      aria-label="Кадр камеры с зонами"
+      aria-label="Кадр камеры с зонами. Стрелки двигают выбранную зону или вершину, Delete удаляет вершину, Esc отменяет рисование."
+      tabIndex={0}
       data-testid="zone-picture"
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
