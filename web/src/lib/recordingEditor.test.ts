@@ -79,10 +79,11 @@ describe('recording editor state', () => {
     expect(recordingReducer(state, { type: 'deleteVertex', zone: 0, vertex: 0 })).toBe(state);
   });
 
-  it('drops the decision on any edit, and everything on a new load', () => {
-    const decided = run(loaded, { type: 'decided', decision });
+  it('drops the decision and an earlier refusal on any edit, and everything on a new load', () => {
+    const decided = run(loaded, { type: 'decided', decision }, { type: 'saveFailed', message: 'Границы зоны не должны пересекаться' });
     expect(decided.decision).toBe(decision);
-    expect(recordingReducer(decided, { type: 'edit', settings: { ...settings, sensitivity: 61 } }).decision).toBeNull();
+    const changed = recordingReducer(decided, { type: 'edit', settings: { ...settings, sensitivity: 61 } });
+    expect(changed).toMatchObject({ decision: null, saveError: null });
     const reloaded = recordingReducer(run(loaded, { type: 'addZone' }, { type: 'decided', decision }), { type: 'load' });
     expect(reloaded).toMatchObject({ edited: null, decision: null, selected: -1, loading: true });
   });

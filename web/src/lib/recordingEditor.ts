@@ -101,9 +101,9 @@ export const kKeyboardZone: readonly Point[] = [
   { x: 0.35, y: 0.65 },
 ];
 
-/** Settings edited: the decision and the "saved" note no longer hold. */
+/** Settings edited: the decision, the "saved" note and a refusal of the earlier settings no longer hold. */
 function edited(state: RecordingState, settings: Settings): RecordingState {
-  return { ...state, edited: settings, decision: null, savedNote: false };
+  return { ...state, edited: settings, decision: null, savedNote: false, saveError: null };
 }
 
 function withZones(state: RecordingState, zones: Zone[]): RecordingState {
