@@ -10,8 +10,8 @@ import ScenarioEditor from './ScenarioEditor';
 import ScenarioLists from './ScenarioLists';
 import ConflictPanel from './ConflictPanel';
 import type { CameraOption } from './scenarioFields';
-import TestEvents from './TestEvents';
-import RunView, { RunHistory } from './RunView';
+import ScenarioCheck from './ScenarioCheck';
+import { RunHistory } from './RunView';
 import { holdsNaN, kNotANumber } from '../lib/numbers';
 import { blankScenario, fromTemplate, scenarioMessagePlace, type Scenario } from '../lib/scenario';
 import { hasUnsavedDraft, initialWorkbench, workbenchReducer, type Failure, type ScenarioRun } from '../lib/scenarioWorkbench';
@@ -201,7 +201,6 @@ export default function Scenarios(_props: ScreenProps) {
 
   const saveFailure = state.saveFailure;
   const saveError = saveFailure && !saveFailure.conflict ? { place: scenarioMessagePlace(saveFailure.message), message: saveFailure.message } : null;
-  const simulateFailure = state.simulateFailure;
 
   return (
     <section className="scenarios" ref={root}>
@@ -282,35 +281,19 @@ export default function Scenarios(_props: ScreenProps) {
           )}
 
           {draft && (
-            <div className="panel" data-testid="simulation">
-              <h2>Проверка на тестовых событиях</h2>
-              {!stored && <p className="muted">Сохраните сценарий, чтобы проверять его.</p>}
-              {stored && unsaved && (
-                <p className="muted">Проверяется сохранённая версия {stored.revision}: несохранённые изменения не учитываются.</p>
-              )}
-              <TestEvents scenario={stored ?? draft} events={state.events} cameras={cameras} onChange={(events) => dispatch({ type: 'events', events })} />
-              <div className="toolbar">
-                <button type="button" disabled={!stored || busy !== null} onClick={() => void simulate()} data-testid="simulate-scenario">
-                  {busy === 'simulate' ? 'Проверка…' : 'Проверить'}
-                </button>
-              </div>
-              {simulateFailure && (
-                <div className={simulateFailure.conflict ? 'banner-error' : 'field-error'} role="alert" data-testid="simulate-error">
-                  {simulateFailure.message}
-                  {simulateFailure.conflict && (
-                    <button type="button" className="secondary small" onClick={() => void resolveConflict()}>
-                      Обновить
-                    </button>
-                  )}
-                </div>
-              )}
-              {state.lastRun && (
-                <div data-testid="last-run">
-                  <h3>Результат</h3>
-                  <RunView run={state.lastRun} />
-                </div>
-              )}
-            </div>
+            <ScenarioCheck
+              scenario={stored ?? draft}
+              storedRevision={stored?.revision ?? null}
+              unsaved={unsaved}
+              events={state.events}
+              cameras={cameras}
+              busy={busy}
+              failure={state.simulateFailure}
+              lastRun={state.lastRun}
+              onEvents={(events) => dispatch({ type: 'events', events })}
+              onSimulate={() => void simulate()}
+              onReload={() => void resolveConflict()}
+            />
           )}
 
           <RunHistory runs={list?.runs ?? []} scenarioId={stored?.id ?? null} />
