@@ -304,6 +304,32 @@ describe('recording editor: guarded leaving, numbers, keyboard, words, layout', 
     await page.setViewportSize({ width: 1280, height: 900 });
   });
 
+  it('takes a finger near the first vertex as closing the zone on a phone', async () => {
+    const { browser, baseUrl } = session();
+    const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, locale: 'ru-RU' });
+    try {
+      const page = await phone.newPage();
+      watchProblems(page, problems);
+      await page.goto(`${baseUrl}/#/cameras/${kCamera}/recording`);
+      await page.getByTestId('draw-zone').tap();
+      await page.getByTestId('zone-picture').scrollIntoViewIfNeeded();
+      const box = (await page.getByTestId('zone-picture').boundingBox())!;
+      const tap = (x: number, y: number) => page.touchscreen.tap(box.x + box.width * x, box.y + box.height * y);
+      await tap(0.2, 0.5);
+      await tap(0.8, 0.5);
+      await tap(0.5, 0.9);
+      // 16 px beside the first vertex: out of a mouse's reach (10 px), within a finger's (24 px).
+      await page.touchscreen.tap(box.x + box.width * 0.2 + 16, box.y + box.height * 0.5);
+      await expect.poll(() => page.getByTestId('zone-table').locator('tbody tr').count(), {
+        message: (await page.getByTestId('finish-zone').count()) ? await page.getByTestId('finish-zone').innerText() : 'no draft',
+      }).toBe(1);
+      expect(await page.getByTestId('vertex-editor').locator('li').count()).toBe(3);
+      expect(await sidewaysOverflow(page)).toBe(0);
+    } finally {
+      await phone.close();
+    }
+  });
+
   it('reported no page errors on the way', () => {
     expect(problems).toEqual([]);
   });
