@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { saveScreen, useConsole, type ConsoleSession } from './launcher';
 import { watchProblems } from './problems';
-import { axeViolations, overflowingElements, sidewaysOverflow } from './screenChecks';
+import { expectNoAxeViolations, expectReflow, pageWidthAt } from './accessibility';
 import { kNotANumber } from '../src/lib/numbers';
 
 const kCamera = 'site-north-camera-1';
@@ -36,7 +36,7 @@ describe('recording settings and zones', () => {
     const { page } = session();
     await page.goto(`${session().baseUrl}/#/recording`);
     await page.getByTestId('camera-picker').locator('option').nth(1).waitFor({ state: 'attached' });
-    expect(await axeViolations(page)).toEqual([]);
+    await expectNoAxeViolations(page, 'recording, no camera');
     await page.getByTestId('camera-picker').selectOption(kCamera);
     await expect.poll(() => page.evaluate(() => window.location.hash)).toBe(`#/cameras/${kCamera}/recording`);
     await expect.poll(() => page.getByTestId('recording-mode').inputValue()).toBe('off');
@@ -292,16 +292,13 @@ describe('recording editor: guarded leaving, numbers, keyboard, words, layout', 
     await clickPicture(page, 0.5, 0.5);
     await page.getByTestId('zone-table').getByRole('button', { name: 'Вершины' }).first().click();
     await page.getByTestId('vertex-editor').waitFor();
-    expect(await axeViolations(page)).toEqual([]);
-    for (const width of [390, 683]) {
-      await page.setViewportSize({ width, height: 800 });
-      await expect.poll(() => sidewaysOverflow(page), { message: (await overflowingElements(page)).join('; ') }).toBe(0);
+    await expectNoAxeViolations(page, 'zone editor with a zone and its vertices');
+    await expectReflow(page, 'zone editor', async (width) => {
       // The vertex handles stay a finger's size however small the picture is drawn.
       const handle = await page.locator('.handle-vertex').first().boundingBox();
       expect(handle!.width).toBeGreaterThanOrEqual(23.5);
       if (width === 390) await saveScreen(page, 'recording-phone');
-    }
-    await page.setViewportSize({ width: 1280, height: 900 });
+    });
   });
 
   it('takes a finger near the first vertex as closing the zone on a phone', async () => {
@@ -324,7 +321,8 @@ describe('recording editor: guarded leaving, numbers, keyboard, words, layout', 
         message: (await page.getByTestId('finish-zone').count()) ? await page.getByTestId('finish-zone').innerText() : 'no draft',
       }).toBe(1);
       expect(await page.getByTestId('vertex-editor').locator('li').count()).toBe(3);
-      expect(await sidewaysOverflow(page)).toBe(0);
+      const measured = await pageWidthAt(page, 390, 844);
+      expect(measured.scrollWidth).toBeLessThanOrEqual(measured.viewport);
     } finally {
       await phone.close();
     }

@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { saveScreen, useConsole } from './launcher';
-import { axeViolations, overflowingElements, sidewaysOverflow } from './screenChecks';
+import { expectNoAxeViolations, expectReflow } from './accessibility';
 import { watchProblems } from './problems';
 import { kNotANumber } from '../src/lib/numbers';
 
@@ -87,7 +87,7 @@ describe('scenario workbench', () => {
     expect(await rows.evaluateAll((trs) => trs.map((tr) => tr.getAttribute('data-field')))).toEqual(['description', 'cooldownSeconds']);
     expect(await rows.first().innerText()).toMatch(/^Описание\s+(.+)\s+Изменено в другой вкладке \(изменено\)\s+\1$/);
     expect(await rows.last().innerText()).toMatch(/Пауза повторов, с\s+60\s+60\s+120 \(ваше\)/);
-    expect(await axeViolations(page)).toEqual([]);
+    await expectNoAxeViolations(page, 'conflict panel');
 
     await page.getByTestId('reapply-draft').click();
     expect(await page.getByTestId('conflict').count()).toBe(0);
@@ -253,13 +253,10 @@ describe('scenario editor: guarded leaving, numbers, asking first, words, layout
     await expect.poll(() => page.getByTestId('last-run').getByTestId('run-disposition').getAttribute('data-disposition')).toBe('review_required');
     const text = await page.locator('main').innerText();
     expect(text).not.toMatch(/review_required|person_near_object|control-room|awaiting_review|\bsequence\b|\bany:/);
-    expect(await axeViolations(page)).toEqual([]);
-    for (const width of [390, 683]) {
-      await page.setViewportSize({ width, height: 800 });
-      await expect.poll(() => sidewaysOverflow(page), { message: (await overflowingElements(page)).join('; ') }).toBe(0);
+    await expectNoAxeViolations(page, 'scenario editor with a run');
+    await expectReflow(page, 'scenario editor', async (width) => {
       if (width === 390) await saveScreen(page, 'scenarios-phone');
-    }
-    await page.setViewportSize({ width: 1280, height: 900 });
+    });
   });
 
   it('reported no page errors on the way', () => {

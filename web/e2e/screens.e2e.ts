@@ -11,8 +11,9 @@ const kScreens = [
   { name: 'registration', hash: '#/registration', ready: '[data-testid="people-list"]' },
   { name: 'catalog (not installed)', hash: '#/catalog', ready: '[data-testid="catalog-notice"]' },
   { name: 'audit', hash: '#/audit', ready: '[data-testid="audit-log"]' },
-  { name: 'recording', hash: '#/recording', ready: 'main h1' },
-  { name: 'scenarios', hash: '#/scenarios', ready: 'main h1' },
+  { name: 'recording (no camera)', hash: '#/recording', ready: 'main h1' },
+  { name: 'recording', hash: '#/cameras/site-north-camera-1/recording', ready: '[data-testid="zone-picture"]' },
+  { name: 'scenarios', hash: '#/scenarios', ready: '[data-testid="templates"] button' },
   { name: 'unknown screen', hash: '#/no-such-screen', ready: 'main h1' },
 ];
 
