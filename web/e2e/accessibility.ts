@@ -28,6 +28,9 @@ export interface AxeFinding {
  * script tag.
  */
 export async function axeFindings(page: Page): Promise<AxeFinding[]> {
+  // From the top: the sticky header otherwise lies over whatever the last
+  // action scrolled under it, and axe counts those targets as covered.
+  await page.evaluate(() => window.scrollTo(0, 0));
   if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(kAxeSource);
   return page.evaluate(async (tags) => {
     const axe = (window as unknown as { axe: { run: (context: Document, options: object) => Promise<{ violations: { id: string; impact: string | null; help: string; nodes: { target: unknown[] }[] }[] }> } }).axe;
@@ -58,18 +61,42 @@ export async function pageWidthAt(page: Page, width: number, height = 800): Prom
   return page.evaluate(() => ({ scrollWidth: document.documentElement.scrollWidth, viewport: document.documentElement.clientWidth }));
 }
 
+/** The elements that stick out past the viewport's right edge, for a failure message. */
+export async function overflowingElements(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const width = document.documentElement.clientWidth;
+    const found: string[] = [];
+    for (const element of Array.from(document.querySelectorAll('body *'))) {
+      const box = element.getBoundingClientRect();
+      if (box.right > width + 0.5 && box.width > 0) {
+        const id = element.getAttribute('data-testid') ?? element.className?.toString() ?? '';
+        found.push(`${element.tagName.toLowerCase()}${id ? `.${id}` : ''} → ${Math.round(box.right)}`);
+      }
+    }
+    return found.slice(0, 10);
+  });
+}
+
 /**
  * Fails when the page scrolls sideways at any reflow width; the viewport is
- * put back afterwards. Returns the measured widths.
+ * put back afterwards. `atWidth`, when given, runs at each width once the
+ * page has been measured there (a further check, a phone screenshot).
+ * Returns the measured widths.
  */
-export async function expectReflow(page: Page, where: string): Promise<Record<number, number>> {
+export async function expectReflow(
+  page: Page,
+  where: string,
+  atWidth?: (width: number) => Promise<void>,
+): Promise<Record<number, number>> {
   const before = page.viewportSize();
   const widths: Record<number, number> = {};
   try {
     for (const width of kReflowWidths) {
       const measured = await pageWidthAt(page, width, width === 683 ? 384 : 800);
       widths[width] = measured.scrollWidth;
-      expect(measured.scrollWidth, `${where} at ${width} px is ${measured.scrollWidth} px wide`).toBeLessThanOrEqual(measured.viewport);
+      const sticking = measured.scrollWidth > measured.viewport ? `: ${(await overflowingElements(page)).join('; ')}` : '';
+      expect(measured.scrollWidth, `${where} at ${width} px is ${measured.scrollWidth} px wide${sticking}`).toBeLessThanOrEqual(measured.viewport);
+      await atWidth?.(width);
     }
   } finally {
     if (before) await page.setViewportSize(before);

@@ -2,6 +2,8 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { saveScreen, useConsole, type ConsoleSession } from './launcher';
 import { watchProblems } from './problems';
+import { expectNoAxeViolations, expectReflow, pageWidthAt } from './accessibility';
+import { kNotANumber } from '../src/lib/numbers';
 
 const kCamera = 'site-north-camera-1';
 
@@ -33,6 +35,8 @@ describe('recording settings and zones', () => {
   it('picks a camera from the picker', async () => {
     const { page } = session();
     await page.goto(`${session().baseUrl}/#/recording`);
+    await page.getByTestId('camera-picker').locator('option').nth(1).waitFor({ state: 'attached' });
+    await expectNoAxeViolations(page, 'recording, no camera');
     await page.getByTestId('camera-picker').selectOption(kCamera);
     await expect.poll(() => page.evaluate(() => window.location.hash)).toBe(`#/cameras/${kCamera}/recording`);
     await expect.poll(() => page.getByTestId('recording-mode').inputValue()).toBe('off');
@@ -81,7 +85,12 @@ describe('recording settings and zones', () => {
     expect(second[1]).toBeCloseTo(405, -1);
     await clickPicture(page, 0.6, 0.7); // the middle of the right edge
     expect(await vertices()).toBe('5');
-    await page.getByRole('button', { name: 'Отменить изменения' }).click();
+    // Discarding asks first: kept when the operator says no, dropped when yes.
+    page.once('dialog', (dialog) => void dialog.dismiss());
+    await page.getByTestId('discard-settings').click();
+    expect(await vertices()).toBe('5');
+    page.once('dialog', (dialog) => void dialog.accept());
+    await page.getByTestId('discard-settings').click();
     expect(await page.getByTestId('unsaved').count()).toBe(0);
     expect(await vertices()).toBe('4');
   });
@@ -97,6 +106,8 @@ describe('recording settings and zones', () => {
     ]);
     await page.getByTestId('save-settings').click();
     await expect.poll(() => page.getByTestId('save-error-zones').textContent()).toBe('Границы зоны не должны пересекаться');
+    // Focus moves to the refusal, which has no single field of its own.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('data-testid'))).toBe('save-error-zones');
     expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
     expect(await auditActions(session())).toHaveLength(before);
     await saveScreen(page, 'recording-refused');
@@ -115,7 +126,7 @@ describe('recording settings and zones', () => {
     ]);
     await page.getByTestId('point-tool').click();
     await clickPicture(page, 0.3, 0.7);
-    await expect.poll(() => page.getByTestId('decision-reason').textContent()).toBe('excluded');
+    await expect.poll(() => page.getByTestId('decision-reason').getAttribute('data-reason')).toBe('excluded');
     expect(await page.getByTestId('decision-message').textContent()).toContain('исключённой зоне');
     // Both zones hold the point, and both are highlighted.
     expect(await page.locator('.zone.matched').count()).toBe(2);
@@ -139,7 +150,185 @@ describe('recording settings and zones', () => {
     expect(await page.getByTestId('unsaved').count()).toBe(0);
   });
 
-    it('reported no page errors on the way', () => {
+  it('reported no page errors on the way', () => {
+    expect(problems).toEqual([]);
+  });
+});
+
+describe('recording editor: guarded leaving, numbers, keyboard, words, layout', () => {
+  const session = useConsole();
+  const problems: string[] = [];
+  const settingsPosts: string[] = [];
+  beforeAll(() => {
+    const { page } = session();
+    watchProblems(page, problems);
+    page.on('request', (request) => {
+      if (request.method() === 'POST' && request.url().endsWith('/recording-settings')) settingsPosts.push(request.postData() ?? '');
+    });
+  });
+  const hash = () => session().page.evaluate(() => window.location.hash);
+  const vertexCount = () => session().page.getByTestId('vertex-editor').locator('li').count();
+
+  it('adds a zone and edits its vertices from the keyboard alone', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/recording`);
+    await page.getByTestId('camera-picker').selectOption(kCamera);
+    await expect.poll(() => page.getByTestId('recording-mode').inputValue()).toBe('off');
+    await page.getByTestId('add-zone').focus();
+    await page.keyboard.press('Enter');
+    expect(await vertexCount()).toBe(4);
+    // Vertex 1 to 20 % × 30 %: typed with a decimal comma, read as percent of the picture.
+    await page.getByTestId('vertex-1-x').fill('20');
+    await page.getByTestId('vertex-1-y').fill('30,5');
+    const points = () => page.locator('[data-zone-id="zone-1"] polygon').getAttribute('points');
+    await expect.poll(points).toMatch(/^320,274\.5 /);
+    await page.getByTestId('vertex-2-insert').focus();
+    await page.keyboard.press('Enter');
+    expect(await vertexCount()).toBe(5);
+    await page.getByTestId('vertex-5-delete').focus();
+    await page.keyboard.press('Enter');
+    expect(await vertexCount()).toBe(4);
+    // A coordinate outside the picture is refused in the field, and the zone keeps its vertex.
+    await page.getByTestId('vertex-2-x').fill('120');
+    expect(await page.getByTestId('vertex-2-x').getAttribute('aria-invalid')).toBe('true');
+    expect(await page.getByTestId('vertex-2-x-problem').textContent()).toBe('Допустимо от 0 до 100.');
+    await page.getByTestId('vertex-2-x').fill('65');
+    expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
+    // On the focused picture the arrow keys move the selected zone: 1 % of the width is 16 units of the drawing.
+    const before = (await points())!.split(' ')[0];
+    await page.getByTestId('zone-picture').focus();
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(points).toMatch(/^336,274\.5 /);
+    expect(before).toBe('320,274.5');
+  });
+
+  it('checks whole-number fields in the browser, marks the field and sends nothing', async () => {
+    const { page } = session();
+    const field = page.getByTestId('setting-sensitivity');
+    await field.fill('6,5');
+    expect(await field.getAttribute('aria-invalid')).toBe('true');
+    expect(await page.getByTestId('setting-sensitivity-problem').textContent()).toBe('Здесь нужно целое число, без дробной части.');
+    await page.getByTestId('save-settings').click();
+    await expect.poll(() => page.getByTestId('save-error-form').textContent()).toBe(kNotANumber);
+    // Focus is on the field to correct, and no request left the browser.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('data-testid'))).toBe('setting-sensitivity');
+    expect(settingsPosts).toEqual([]);
+    await field.fill('65');
+    expect(await field.getAttribute('aria-invalid')).toBeNull();
+  });
+
+  it('says zones are not considered when the mode ignores them, with the verdict beside the picture', async () => {
+    const { page } = session();
+    const verdict = page.getByTestId('picture-verdict');
+    for (const [mode, words] of [
+      ['off', 'Запись не начнётся'],
+      ['continuous', 'Запись начнётся'],
+    ] as const) {
+      await page.getByTestId('recording-mode').selectOption(mode);
+      await page.getByTestId('point-tool').click();
+      await clickPicture(page, 0.5, 0.5); // inside the zone
+      await expect.poll(() => verdict.textContent()).toContain(words);
+      expect(await page.getByTestId('decision-zones').textContent()).toMatch(/^Зоны не учитываются: в режиме «(Выключена|Постоянная)»/);
+      // The verdict sits right above the picture, not only in the side panel.
+      const [above, picture] = [await verdict.boundingBox(), await page.getByTestId('zone-picture').boundingBox()];
+      expect(picture!.y - (above!.y + above!.height)).toBeLessThan(16);
+      expect(await page.locator('main').innerText()).not.toMatch(/continuous|object_override|motion_confirmed|not_connected|\bdisabled\b/);
+    }
+    await page.getByTestId('recording-mode').selectOption('motion');
+    await clickPicture(page, 0.5, 0.5);
+    await expect.poll(() => page.getByTestId('decision-zones').textContent()).toMatch(/^Зоны с точкой: Обнаружение 1/);
+  });
+
+  it('marks a self-crossing zone while it is drawn', async () => {
+    const { page } = session();
+    await page.getByTestId('draw-zone').click();
+    for (const [x, y] of [
+      [0.7, 0.1],
+      [0.95, 0.4],
+      [0.95, 0.1],
+    ] as const) {
+      await clickPicture(page, x, y);
+    }
+    expect(await page.getByTestId('draft-crossing').count()).toBe(0);
+    await clickPicture(page, 0.7, 0.4); // the fourth vertex turns it into a bow tie
+    await expect.poll(() => page.getByTestId('draft-crossing').isVisible()).toBe(true);
+    expect(await page.getByTestId('draft-line').getAttribute('class')).toContain('crossing');
+    await page.keyboard.press('Escape');
+    expect(await page.getByTestId('draft-crossing').count()).toBe(0);
+  });
+
+  it('asks before the top menu or Back leave unsaved zones', async () => {
+    const { page } = session();
+    const here = `#/cameras/${kCamera}/recording`;
+    await page.getByTestId('zone-table').getByRole('button', { name: 'Вершины' }).first().click();
+    page.once('dialog', (dialog) => void dialog.dismiss());
+    await page.locator('.app-nav a[href="#/"]').click();
+    expect(await hash()).toBe(here);
+    expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
+
+    page.once('dialog', (dialog) => void dialog.dismiss());
+    await page.goBack();
+    await expect.poll(hash).toBe(here);
+    expect(await page.getByTestId('unsaved').isVisible()).toBe(true);
+    expect(await page.getByTestId('vertex-editor').isVisible()).toBe(true);
+
+    let asked = '';
+    page.once('dialog', (dialog) => {
+      asked = dialog.message();
+      void dialog.accept();
+    });
+    await page.locator('.app-nav a[href="#/"]').click();
+    await expect.poll(hash).toBe('#/');
+    expect(asked).toBe('Есть несохранённые изменения настроек записи. Уйти без сохранения?');
+    // Without edits nothing asks: the way back is free.
+    await page.goBack();
+    await expect.poll(() => page.getByTestId('recording-mode').isVisible()).toBe(true);
+  });
+
+  it('has no accessibility violations and no sideways scrolling with a zone in the editor', async () => {
+    const { page } = session();
+    await page.getByTestId('add-zone').click();
+    await page.getByTestId('point-tool').click();
+    await clickPicture(page, 0.5, 0.5);
+    await page.getByTestId('zone-table').getByRole('button', { name: 'Вершины' }).first().click();
+    await page.getByTestId('vertex-editor').waitFor();
+    await expectNoAxeViolations(page, 'zone editor with a zone and its vertices');
+    await expectReflow(page, 'zone editor', async (width) => {
+      // The vertex handles stay a finger's size however small the picture is drawn.
+      const handle = await page.locator('.handle-vertex').first().boundingBox();
+      expect(handle!.width).toBeGreaterThanOrEqual(23.5);
+      if (width === 390) await saveScreen(page, 'recording-phone');
+    });
+  });
+
+  it('takes a finger near the first vertex as closing the zone on a phone', async () => {
+    const { browser, baseUrl } = session();
+    const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, locale: 'ru-RU' });
+    try {
+      const page = await phone.newPage();
+      watchProblems(page, problems);
+      await page.goto(`${baseUrl}/#/cameras/${kCamera}/recording`);
+      await page.getByTestId('draw-zone').tap();
+      await page.getByTestId('zone-picture').scrollIntoViewIfNeeded();
+      const box = (await page.getByTestId('zone-picture').boundingBox())!;
+      const tap = (x: number, y: number) => page.touchscreen.tap(box.x + box.width * x, box.y + box.height * y);
+      await tap(0.2, 0.5);
+      await tap(0.8, 0.5);
+      await tap(0.5, 0.9);
+      // 16 px beside the first vertex: out of a mouse's reach (10 px), within a finger's (24 px).
+      await page.touchscreen.tap(box.x + box.width * 0.2 + 16, box.y + box.height * 0.5);
+      await expect.poll(() => page.getByTestId('zone-table').locator('tbody tr').count(), {
+        message: (await page.getByTestId('finish-zone').count()) ? await page.getByTestId('finish-zone').innerText() : 'no draft',
+      }).toBe(1);
+      expect(await page.getByTestId('vertex-editor').locator('li').count()).toBe(3);
+      const measured = await pageWidthAt(page, 390, 844);
+      expect(measured.scrollWidth).toBeLessThanOrEqual(measured.viewport);
+    } finally {
+      await phone.close();
+    }
+  });
+
+  it('reported no page errors on the way', () => {
     expect(problems).toEqual([]);
   });
 });

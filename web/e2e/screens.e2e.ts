@@ -1,31 +1,34 @@
 // Every screen of the console against the accessibility audit and reflow.
 import { describe, expect, it } from 'vitest';
 import { expectNoAxeViolations, expectReflow } from './accessibility';
-import { useConsole } from './launcher';
+import { saveScreen, useConsole } from './launcher';
 
-/** Each screen's address and what shows that its data arrived. */
+/** Each screen's address, what shows that its data arrived, and the phone screenshot no other test takes. */
 const kScreens = [
   { name: 'dashboard', hash: '#/', ready: '[data-testid="event-feed"]' },
-  { name: 'traffic', hash: '#/traffic', ready: '[data-testid="traffic-chart"]' },
+  { name: 'traffic', hash: '#/traffic', ready: '[data-testid="traffic-chart"]', phone: 'traffic-phone' },
   { name: 'attendance', hash: '#/attendance', ready: '[data-testid="attendance-rows"]' },
-  { name: 'registration', hash: '#/registration', ready: '[data-testid="people-list"]' },
+  { name: 'registration', hash: '#/registration', ready: '[data-testid="people-list"]', phone: 'registration-phone' },
   { name: 'catalog (not installed)', hash: '#/catalog', ready: '[data-testid="catalog-notice"]' },
-  { name: 'audit', hash: '#/audit', ready: '[data-testid="audit-log"]' },
-  { name: 'recording', hash: '#/recording', ready: 'main h1' },
-  { name: 'scenarios', hash: '#/scenarios', ready: 'main h1' },
+  { name: 'audit', hash: '#/audit', ready: '[data-testid="audit-log"]', phone: 'audit-phone' },
+  { name: 'recording (no camera)', hash: '#/recording', ready: 'main h1' },
+  { name: 'recording', hash: '#/cameras/site-north-camera-1/recording', ready: '[data-testid="zone-picture"]' },
+  { name: 'scenarios', hash: '#/scenarios', ready: '[data-testid="templates"] button' },
   { name: 'unknown screen', hash: '#/no-such-screen', ready: 'main h1' },
 ];
 
 describe('every screen', () => {
   const session = useConsole();
 
-  it.each(kScreens)('$name: no axe violation (desktop and phone), no sideways page scroll at 390 and 683 px', async ({ name, hash, ready }) => {
+  it.each(kScreens)('$name: no axe violation (desktop and phone), no sideways page scroll at 390 and 683 px', async ({ name, hash, ready, phone }: { name: string; hash: string; ready: string; phone?: string }) => {
     const { page, baseUrl } = session();
     await page.goto(`${baseUrl}/${hash}`);
     await page.locator(ready).first().waitFor();
     await page.waitForLoadState('networkidle');
     await expectNoAxeViolations(page, name);
-    await expectReflow(page, name);
+    const widths = await expectReflow(page, name);
+    console.log(`${name}: page ${widths[390]} px wide at 390, ${widths[683]} px at 683`);
+    if (phone) await saveScreen(page, phone, { width: 390 });
     // The phone layout (folded menu, tables as cards) is audited too.
     await page.setViewportSize({ width: 390, height: 800 });
     try {

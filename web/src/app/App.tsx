@@ -2,6 +2,7 @@ import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import { routes } from './routes';
 import { matchPath, parseHash } from '../lib/hashRoute';
 import { ReviewQueueContext, useReviewQueue } from './reviewQueue';
+import { acceptHashChange } from '../lib/leaveGuard';
 import './app.css';
 
 /** The notice that every screen carries: nothing here is real. */
@@ -11,7 +12,8 @@ export const kFictionalDataNotice =
 function useHash(): string {
   const [hash, setHash] = useState(window.location.hash);
   useEffect(() => {
-    const onChange = () => setHash(window.location.hash);
+    // A screen with unsaved edits may keep the operator (see leaveGuard).
+    const onChange = () => acceptHashChange() && setHash(window.location.hash);
     window.addEventListener('hashchange', onChange);
     return () => window.removeEventListener('hashchange', onChange);
   }, []);

@@ -8,6 +8,7 @@ import {
   nearestEdge,
   nearestVertex,
   pointsAttribute,
+  selfCrossing,
   toPicture,
   toUnits,
   topmostZoneAt,
@@ -143,5 +144,20 @@ describe('editing', () => {
     // The shape is kept: every vertex moved by the same step.
     const stepX = moved[0].x - square[0].x;
     moved.forEach((p, i) => expect(p.x - square[i].x).toBeCloseTo(stepX));
+  });
+});
+
+describe('self-crossing zones', () => {
+  const pts = (...xy: number[]): Point[] => xy.flatMap((_, i) => (i % 2 === 0 ? [{ x: xy[i], y: xy[i + 1] }] : []));
+  it.each([
+    ['the square', pts(0.1, 0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.9), true, false],
+    ['a bow tie', pts(0, 0, 1, 1, 1, 0, 0, 1), true, true],
+    ['a vertex on an earlier edge', pts(0, 0, 1, 0, 0.5, 0, 0.5, 1), true, true],
+    ['a triangle', pts(0, 0, 1, 1, 1, 0), true, false],
+    ['a bow tie being drawn, not yet closed', pts(0, 0, 1, 1, 1, 0, 0, 1), false, true],
+    ['a Z being drawn, which only its closing edge would cross', pts(0, 0, 1, 0, 0, 1, 1, 1), false, false],
+    ['the same Z closed', pts(0, 0, 1, 0, 0, 1, 1, 1), true, true],
+  ])('%s', (_, points, closed, crossing) => {
+    expect(selfCrossing(points, closed)).toBe(crossing);
   });
 });

@@ -183,3 +183,36 @@ export function centroid(points: readonly Point[]): Point {
   const sum = points.reduce((s, p) => ({ x: s.x + p.x, y: s.y + p.y }), { x: 0, y: 0 });
   return { x: sum.x / points.length, y: sum.y / points.length };
 }
+
+/**
+ * segmentsIntersect tells whether the segments a–b and c–d cross or touch,
+ * the test the server applies to the edges of a zone: a proper crossing, or an
+ * end lying on the other segment (so collinear overlaps and T-contacts count).
+ */
+export function segmentsIntersect(a: Point, b: Point, c: Point, d: Point): boolean {
+  const d1 = cross(a, b, c);
+  const d2 = cross(a, b, d);
+  const d3 = cross(c, d, a);
+  const d4 = cross(c, d, b);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  return onSegment(c, a, b) || onSegment(d, a, b) || onSegment(a, c, d) || onSegment(b, c, d);
+}
+
+/**
+ * selfCrossing tells whether two edges that share no vertex meet: the zone
+ * the server refuses with "Границы зоны не должны пересекаться". A closed
+ * polygon includes the edge from its last vertex back to the first; an open
+ * one (a zone still being drawn) does not.
+ */
+export function selfCrossing(points: readonly Point[], closed = true): boolean {
+  const n = points.length;
+  const edges = closed ? n : n - 1;
+  if (edges < 3) return false;
+  for (let i = 0; i < edges; i++) {
+    for (let j = i + 2; j < edges; j++) {
+      if (closed && i === 0 && j === n - 1) continue;
+      if (segmentsIntersect(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n])) return true;
+    }
+  }
+  return false;
+}

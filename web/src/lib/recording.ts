@@ -45,15 +45,17 @@ export interface NumericField {
   min: number;
   max: number;
   step: number;
+  /** Only whole numbers: the server reads the field as an integer. */
+  integer?: boolean;
 }
 
 /** The numeric fields in form order, with the ranges the server validates. */
 export const numericFields: readonly NumericField[] = [
-  { key: 'sensitivity', label: 'Чувствительность', min: 1, max: 100, step: 1 },
+  { key: 'sensitivity', label: 'Чувствительность', min: 1, max: 100, step: 1, integer: true },
   { key: 'minMotionPercent', label: 'Порог движения, % кадра', min: 0.1, max: 100, step: 0.1 },
-  { key: 'confirmationMs', label: 'Время подтверждения, мс', min: 100, max: 10000, step: 50 },
-  { key: 'preRollSeconds', label: 'Запись до события, с', min: 0, max: 30, step: 1 },
-  { key: 'postRollSeconds', label: 'Запись после события, с', min: 1, max: 300, step: 1 },
+  { key: 'confirmationMs', label: 'Время подтверждения, мс', min: 100, max: 10000, step: 50, integer: true },
+  { key: 'preRollSeconds', label: 'Запись до события, с', min: 0, max: 30, step: 1, integer: true },
+  { key: 'postRollSeconds', label: 'Запись после события, с', min: 1, max: 300, step: 1, integer: true },
   { key: 'objectConfidence', label: 'Уверенность для людей и транспорта', min: 0.1, max: 1, step: 0.01 },
 ];
 

@@ -45,6 +45,32 @@ export const actionTypes = [
   { value: 'device_off', target: 'relay-01', label: 'Выключить реле' },
 ] as const;
 
+/** The fixed recipients of actions, named for the operator. */
+export const actionTargets: Readonly<Record<string, string>> = {
+  'control-room': 'Пульт охраны',
+  'ops-mobile': 'Телефон дежурного',
+  'security-telegram': 'Чат охраны в Telegram',
+  'security-whatsapp': 'Чат охраны в WhatsApp',
+  'siren-01': 'Сирена 1',
+  'relay-01': 'Реле 1',
+};
+
+/** actionTargetLabel names an action's recipient; an unknown one gets a neutral name. */
+export function actionTargetLabel(target: string): string {
+  return actionTargets[target] ?? 'Получатель по умолчанию';
+}
+
+/** actionTypeLabel names an action type; an unknown one gets a neutral name. */
+export function actionTypeLabel(type: string): string {
+  return actionTypes.find((t) => t.value === type)?.label ?? 'Действие';
+}
+
+/** The trigger modes with their labels. */
+export const triggerModes = [
+  { value: 'any', label: 'Любое из событий' },
+  { value: 'sequence', label: 'События по порядку' },
+] as const;
+
 /** Weekdays in the order of a Russian week; the value is the server's number, 0 for Sunday. */
 export const weekdays = [
   { value: 1, label: 'Пн' },

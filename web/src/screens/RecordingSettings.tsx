@@ -1,208 +1,157 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useReducer, useRef } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { apiGet, apiPost, messageOf } from '../api/client';
 import type { Bootstrap } from '../api/types';
+import { useLoad } from '../api/useLoad';
 import { ErrorBanner, Progress } from '../app/parts';
-import NumberField from './NumberField';
-import ZonePicture, { type Tool } from './ZonePicture';
+import { useLeaveGuard } from '../app/useLeaveGuard';
+import { firstFieldProblem, focusFirstInvalid, useFocusOnRefusal } from '../app/focusInvalid';
+import { goTo } from '../lib/leaveGuard';
+import PictureTools from './PictureTools';
+import RecordingForm from './RecordingForm';
+import ZonePicture from './ZonePicture';
 import ZoneTable from './ZoneTable';
-import SimulationPanel, { type MotionDecision } from './SimulationPanel';
+import VertexEditor from './VertexEditor';
+import SimulationPanel, { Verdict } from './SimulationPanel';
 import { holdsNaN, kNotANumber } from '../lib/numbers';
-import { deleteVertex, type Point } from '../lib/polygon';
-import {
-  defaultSample,
-  drawnZones,
-  hasUnsavedChanges,
-  kMaxZones,
-  newZone,
-  numericFields,
-  recordingModes,
-  settingsMessagePlace,
-  zoneKinds,
-  type MotionSample,
-  type Settings,
-  type DrawnZone,
-  type Zone,
-} from '../lib/recording';
+import { selfCrossing, translate, type Point } from '../lib/polygon';
+import { drawnZones, hasUnsavedChanges, settingsMessagePlace, type SettingsPlace } from '../lib/recording';
+import { hasWorkToLose, initialRecordingState, recordingReducer } from '../lib/recordingEditor';
 import './recording.css';
 
 /** The part of the dashboard answer that the camera picker needs. */
 type CameraList = Pick<Bootstrap, 'sites' | 'cameras'>;
 
-const kUnsavedQuestion = 'Есть несохранённые изменения настроек. Уйти без сохранения?';
+const kUnsavedQuestion = 'Есть несохранённые изменения настроек записи. Уйти без сохранения?';
+const kDiscardQuestion = 'Отменить все несохранённые изменения настроек и зон этой камеры?';
 
 function recordingHash(cameraId: string): string {
   return `#/cameras/${encodeURIComponent(cameraId)}/recording`;
 }
 
+/** The move an arrow key asks for, in picture units, or null for any other key. */
+function arrowStep(e: KeyboardEvent): Point | null {
+  const size = e.shiftKey ? 0.05 : 0.01;
+  switch (e.key) {
+    case 'ArrowLeft':
+      return { x: -size, y: 0 };
+    case 'ArrowRight':
+      return { x: size, y: 0 };
+    case 'ArrowUp':
+      return { x: 0, y: -size };
+    case 'ArrowDown':
+      return { x: 0, y: size };
+    default:
+      return null;
+  }
+}
+
 /** The recording settings of one camera: mode, thresholds, zones on the picture and the motion simulation. */
 export default function RecordingSettings({ params }: ScreenProps) {
   const cameraId = params.id ?? '';
-  const [cameraList, setCameraList] = useState<CameraList | null>(null);
-  const [cameraListError, setCameraListError] = useState<string | null>(null);
+  const root = useRef<HTMLElement>(null);
+  const cameras = useLoad(() => apiGet('/bootstrap'), 'cameras');
+  const cameraList: CameraList | null = cameras.data;
+  const [state, dispatch] = useReducer(recordingReducer, undefined, initialRecordingState);
+  const { edited, tool, selected, selectedVertex, draft, sample, decision } = state;
 
-  const [saved, setSaved] = useState<Settings | null>(null);
-  const [edited, setEdited] = useState<Settings | null>(null);
-  const [runtime, setRuntime] = useState('');
-  const [loading, setLoading] = useState(false);
-  const [loadError, setLoadError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [saveError, setSaveError] = useState<string | null>(null);
-  const [savedNote, setSavedNote] = useState(false);
-
-  const [tool, setTool] = useState<Tool>('select');
-  const [newKind, setNewKind] = useState<Zone['kind']>('include');
-  const [selected, setSelected] = useState(-1);
-  const [selectedVertex, setSelectedVertex] = useState(-1);
-  const [draft, setDraft] = useState<Point[]>([]);
-
-  const [sample, setSample] = useState<MotionSample>(defaultSample);
-  const [decision, setDecision] = useState<MotionDecision | null>(null);
-  const [simulating, setSimulating] = useState(false);
-  const [simulateError, setSimulateError] = useState<string | null>(null);
-
-  const unsaved = hasUnsavedChanges(saved, edited);
+  const unsaved = hasUnsavedChanges(state.saved, edited);
   const zones = drawnZones(edited);
-
-  useEffect(() => {
-    apiGet('/bootstrap')
-      .then(setCameraList)
-      .catch((e) => setCameraListError(messageOf(e)));
-  }, []);
+  const selectedZone = zones[selected];
+  const draftCrossing = selfCrossing(draft, false) || (draft.length >= 3 && selfCrossing(draft, true));
+  useLeaveGuard(hasWorkToLose(state) ? kUnsavedQuestion : null);
+  // A refusal of the server puts the focus on the fields it concerns, or on its message.
+  useFocusOnRefusal(root, state.saveError === kNotANumber ? null : state.saveError);
 
   useEffect(() => {
     if (cameraId === '') return;
     let current = true;
-    setLoading(true);
-    setLoadError(null);
-    setSaved(null);
-    setEdited(null);
-    // Nothing drawn, selected or decided for the previous camera carries over.
-    setDraft([]);
-    setSelected(-1);
-    setSelectedVertex(-1);
-    setDecision(null);
-    setSaveError(null);
-    setSimulateError(null);
-    setSavedNote(false);
+    dispatch({ type: 'load' });
     apiGet('/cameras/{id}/recording-settings', { path: { id: cameraId } })
-      .then((answer) => {
-        if (!current) return;
-        setSaved(answer.settings);
-        setEdited(answer.settings);
-        setRuntime(answer.runtime);
-      })
-      .catch((e) => current && setLoadError(messageOf(e)))
-      .finally(() => current && setLoading(false));
+      .then((answer) => current && dispatch({ type: 'loaded', settings: answer.settings, runtime: answer.runtime }))
+      .catch((e) => current && dispatch({ type: 'loadFailed', message: messageOf(e) }));
     return () => {
       current = false;
     };
   }, [cameraId]);
 
-  // Leaving the page with unsaved settings asks first.
-  useEffect(() => {
-    if (!unsaved) return;
-    const onLeave = (e: BeforeUnloadEvent) => e.preventDefault();
-    window.addEventListener('beforeunload', onLeave);
-    return () => window.removeEventListener('beforeunload', onLeave);
-  }, [unsaved]);
-
-  // Escape drops a zone being drawn; Delete removes the selected vertex.
+  // Escape drops a zone being drawn; Delete removes the selected vertex; the
+  // arrow keys move the selected vertex, or the whole selected zone, by 1 %
+  // of the picture (5 % with Shift).
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
-      if (e.key === 'Escape') setDraft([]);
+      const target = e.target as HTMLElement | null;
+      if (target?.closest('input, select, textarea, button, a')) return;
+      if (e.key === 'Escape') dispatch({ type: 'draft', points: [] });
       if ((e.key === 'Delete' || e.key === 'Backspace') && selected >= 0 && selectedVertex >= 0) {
-        const zone = zones[selected];
-        if (zone) changeZone(selected, { ...zone, points: [...deleteVertex(zone.points, selectedVertex)] });
-        setSelectedVertex(-1);
+        dispatch({ type: 'deleteVertex', zone: selected, vertex: selectedVertex });
+      }
+      const step = arrowStep(e);
+      const zone = drawnZones(edited)[selected];
+      if (!step || !zone) return;
+      e.preventDefault();
+      if (selectedVertex >= 0 && zone.points[selectedVertex]) {
+        const p = zone.points[selectedVertex];
+        dispatch({ type: 'moveVertex', zone: selected, vertex: selectedVertex, point: { x: p.x + step.x, y: p.y + step.y } });
+      } else {
+        dispatch({ type: 'changeZone', index: selected, zone: { ...zone, points: [...translate(zone.points, step.x, step.y)] } });
       }
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  });
-
-  /** Every edit goes through here: a decision made for other settings no longer holds. */
-  const change = (next: Settings) => {
-    setEdited(next);
-    setDecision(null);
-    setSavedNote(false);
-  };
-  const changeZones = (next: Zone[]) => edited && change({ ...edited, zones: next });
-  const changeZone = (index: number, zone: DrawnZone) => changeZones(zones.map((z, i) => (i === index ? zone : z)));
+  }, [edited, selected, selectedVertex]);
 
   const pickCamera = (id: string) => {
-    if (id === cameraId || (unsaved && !window.confirm(kUnsavedQuestion))) return;
-    window.location.hash = recordingHash(id);
-  };
-
-  const finishDraft = () => {
-    if (draft.length >= 3) {
-      changeZones([...zones, newZone(zones, newKind, draft)]);
-      setSelected(zones.length);
-    }
-    setDraft([]);
-    setTool('select');
-  };
-
-  const deleteZone = (index: number) => {
-    changeZones(zones.filter((_, i) => i !== index));
-    setSelected(-1);
-    setSelectedVertex(-1);
+    if (id !== cameraId) goTo(recordingHash(id));
   };
 
   const save = async () => {
     if (!edited) return;
-    if (holdsNaN(edited)) {
-      setSaveError(kNotANumber);
+    if (holdsNaN(edited) || firstFieldProblem(root.current)) {
+      dispatch({ type: 'saveFailed', message: kNotANumber });
+      focusFirstInvalid(root.current);
       return;
     }
-    setSaving(true);
-    setSaveError(null);
-    setSavedNote(false);
+    dispatch({ type: 'saving' });
     try {
       const answer = await apiPost('/cameras/{id}/recording-settings', edited, { path: { id: cameraId } });
-      setSaved(answer.settings);
-      setEdited(answer.settings);
-      setSavedNote(true);
+      dispatch({ type: 'saved', settings: answer.settings });
     } catch (e) {
-      setSaveError(messageOf(e));
-    } finally {
-      setSaving(false);
+      dispatch({ type: 'saveFailed', message: messageOf(e) });
     }
+  };
+
+  const discard = () => {
+    if (window.confirm(kDiscardQuestion)) dispatch({ type: 'discard' });
   };
 
   const simulate = async (point: Point = sample.point) => {
     if (!edited) return;
     const tried = { ...sample, point };
-    setSample(tried);
     if (holdsNaN(edited) || holdsNaN(tried)) {
-      setDecision(null);
-      setSimulateError(kNotANumber);
+      dispatch({ type: 'sample', sample: tried });
+      dispatch({ type: 'simulateFailed', message: kNotANumber });
       return;
     }
-    setSimulating(true);
-    setSimulateError(null);
+    dispatch({ type: 'simulating', sample: tried });
     try {
-      setDecision(await apiPost('/cameras/{id}/motion/simulate', { settings: edited, sample: tried }, { path: { id: cameraId } }));
+      const answer = await apiPost('/cameras/{id}/motion/simulate', { settings: edited, sample: tried }, { path: { id: cameraId } });
+      dispatch({ type: 'decided', decision: answer });
     } catch (e) {
-      setDecision(null);
-      setSimulateError(messageOf(e));
-    } finally {
-      setSimulating(false);
+      dispatch({ type: 'simulateFailed', message: messageOf(e) });
     }
   };
 
-  const errorPlace = saveError === null ? null : settingsMessagePlace(saveError);
-  const errorAt = (place: string) =>
+  const errorPlace = state.saveError === null ? null : settingsMessagePlace(state.saveError);
+  const errorAt = (place: SettingsPlace) =>
     errorPlace === place ? (
       <div className="field-error" role="alert" data-testid={`save-error-${place}`}>
-        {saveError}
+        {state.saveError}
       </div>
     ) : null;
 
   return (
-    <section className="recording">
+    <section className="recording" ref={root}>
       <h1>
         Запись и зоны движения
         {unsaved && (
@@ -232,69 +181,32 @@ export default function RecordingSettings({ params }: ScreenProps) {
             ))}
           </select>
         </label>
-        {runtime === 'not_connected' && (
+        {state.runtime === 'not_connected' && (
           <span className="muted">Видеорекордер не подключён: настройки сохраняются и проверяются только в симуляции.</span>
         )}
       </div>
-      <ErrorBanner message={cameraListError && `Список камер не загружен: ${cameraListError}`} />
+      <ErrorBanner message={cameras.error && `Список камер не загружен: ${cameras.error}`} onRetry={cameras.reload} />
 
       {cameraId === '' && <div className="banner-info">Выберите камеру, чтобы открыть её настройки записи.</div>}
-      <Progress active={loading}>Загрузка настроек…</Progress>
-      <ErrorBanner message={loadError} />
+      <Progress active={state.loading}>Загрузка настроек…</Progress>
+      <ErrorBanner message={state.loadError} />
       {errorAt('form')}
 
       {edited && (
         <div className="recording-layout">
           <div className="recording-picture">
-            <div className="toolbar picture-tools">
-              <button
-                type="button"
-                className={tool === 'select' ? undefined : 'secondary'}
-                onClick={() => {
-                  setDraft([]);
-                  setTool('select');
-                }}
-              >
-                Выбор и перемещение
-              </button>
-              <label>
-                Тип новой зоны
-                <select value={newKind} onChange={(e) => setNewKind(e.target.value as Zone['kind'])} data-testid="new-zone-kind">
-                  {zoneKinds.map((k) => (
-                    <option key={k.value} value={k.value}>
-                      {k.label}
-                    </option>
-                  ))}
-                </select>
-              </label>
-              <button
-                type="button"
-                className={tool === 'draw' ? undefined : 'secondary'}
-                data-testid="draw-zone"
-                onClick={() => {
-                  setDraft([]);
-                  setTool('draw');
-                  setSelected(-1);
-                }}
-              >
-                Нарисовать зону
-              </button>
-              {tool === 'draw' && (
-                <button type="button" disabled={draft.length < 3} onClick={finishDraft} data-testid="finish-zone">
-                  Замкнуть зону ({draft.length} верш.)
-                </button>
-              )}
-              <button
-                type="button"
-                className={tool === 'point' ? undefined : 'secondary'}
-                data-testid="point-tool"
-                onClick={() => {
-                  setDraft([]);
-                  setTool('point');
-                }}
-              >
-                Тестовая точка
-              </button>
+            <PictureTools
+              tool={tool}
+              newKind={state.newKind}
+              draftLength={draft.length}
+              onTool={(next) => dispatch({ type: 'tool', tool: next })}
+              onNewKind={(kind) => dispatch({ type: 'newKind', kind })}
+              onFinishDraft={() => dispatch({ type: 'finishDraft' })}
+              onAddZone={() => dispatch({ type: 'addZone' })}
+            />
+            <div className="picture-verdict" aria-live="polite" data-testid="picture-verdict">
+              {decision && <Verdict decision={decision} />}
+              {state.simulating && <span className="muted">Проверка…</span>}
             </div>
             <ZonePicture
               zones={zones}
@@ -304,20 +216,22 @@ export default function RecordingSettings({ params }: ScreenProps) {
               draft={draft}
               samplePoint={decision || tool === 'point' ? sample.point : null}
               matchedZones={decision?.matchedZones ?? []}
-              onSelect={(zone, vertex) => {
-                setSelected(zone);
-                setSelectedVertex(vertex);
-              }}
-              onZonePoints={(index, points) => zones[index] && changeZone(index, { ...zones[index], points })}
-              onDraft={setDraft}
-              onFinishDraft={finishDraft}
+              onSelect={(zone, vertex) => dispatch({ type: 'select', zone, vertex })}
+              onZonePoints={(index, points) => zones[index] && dispatch({ type: 'changeZone', index, zone: { ...zones[index], points } })}
+              onDraft={(points) => dispatch({ type: 'draft', points })}
+              onFinishDraft={() => dispatch({ type: 'finishDraft' })}
               onPoint={(p) => void simulate(p)}
             />
+            {draftCrossing && (
+              <p className="field-error" role="status" data-testid="draft-crossing">
+                Стороны новой зоны пересекаются: сервер не примет такую зону. Передвиньте вершины или начните заново (Esc).
+              </p>
+            )}
             <p className="muted hint">
               {tool === 'draw' &&
                 'Щелчками поставьте вершины; щелчок по первой вершине или кнопка «Замкнуть зону» завершает зону, Esc отменяет.'}
               {tool === 'select' &&
-                'Щелчок выбирает зону, перетаскивание двигает её или вершину; метка на середине стороны добавляет вершину, двойной щелчок по вершине или Delete удаляет её.'}
+                'Щелчок выбирает зону, перетаскивание двигает её или вершину; метка на середине стороны добавляет вершину, двойной щелчок по вершине или Delete удаляет её. Стрелки двигают выбранную вершину или зону (с Shift — шагом крупнее). С клавиатуры: «Добавить зону-квадрат», затем «Вершины» в списке зон.'}
               {tool === 'point' && 'Щелчок ставит тестовую точку и сразу проверяет решение о записи.'}
             </p>
             {errorAt('zones')}
@@ -326,101 +240,44 @@ export default function RecordingSettings({ params }: ScreenProps) {
               selected={selected}
               matched={decision?.matchedZones ?? []}
               onSelect={(i) => {
-                setSelected(i);
-                setSelectedVertex(-1);
-                setTool('select');
+                dispatch({ type: 'select', zone: i, vertex: -1 });
+                if (tool !== 'select') dispatch({ type: 'tool', tool: 'select' });
               }}
-              onChange={changeZone}
-              onDelete={deleteZone}
+              onChange={(index, zone) => dispatch({ type: 'changeZone', index, zone })}
+              onDelete={(index) => dispatch({ type: 'deleteZone', index })}
             />
+            {selectedZone && (
+              <VertexEditor
+                zone={selectedZone}
+                selectedVertex={selectedVertex}
+                onMove={(vertex, point) => dispatch({ type: 'moveVertex', zone: selected, vertex, point })}
+                onInsert={(after) => dispatch({ type: 'insertVertex', zone: selected, after })}
+                onDelete={(vertex) => dispatch({ type: 'deleteVertex', zone: selected, vertex })}
+              />
+            )}
           </div>
 
           <div className="recording-side">
-            <div className="panel">
-              <h2>Режим и пороги</h2>
-              <div className="field">
-                <label>
-                  Режим записи
-                  <select
-                    value={edited.mode}
-                    aria-invalid={errorPlace === 'mode' ? 'true' : undefined}
-                    data-testid="recording-mode"
-                    onChange={(e) => change({ ...edited, mode: e.target.value as Settings['mode'] })}
-                  >
-                    {recordingModes.map((m) => (
-                      <option key={m.value} value={m.value}>
-                        {m.label}
-                      </option>
-                    ))}
-                  </select>
-                </label>
-                {errorAt('mode')}
-              </div>
-              <div className="settings-numbers">
-                {numericFields.map((f) => (
-                  <NumberField
-                    key={f.key}
-                    label={`${f.label} (${f.min}–${f.max})`}
-                    value={edited[f.key]}
-                    min={f.min}
-                    max={f.max}
-                    step={f.step}
-                    invalid={errorPlace === 'numbers'}
-                    testId={`setting-${f.key}`}
-                    onChange={(value) => change({ ...edited, [f.key]: value })}
-                  />
-                ))}
-              </div>
-              {errorAt('numbers')}
-              <label className="check">
-                <input
-                  type="checkbox"
-                  checked={edited.vegetationSuppression}
-                  onChange={(e) => change({ ...edited, vegetationSuppression: e.target.checked })}
-                />
-                Подавлять движение растительности
-              </label>
-              <label className="check">
-                <input
-                  type="checkbox"
-                  checked={edited.objectsOverride}
-                  onChange={(e) => change({ ...edited, objectsOverride: e.target.checked })}
-                />
-                Уверенно найденные люди и транспорт снимают маску растительности
-              </label>
-              <div className="toolbar save-bar">
-                <button type="button" onClick={() => void save()} disabled={saving} data-testid="save-settings">
-                  {saving ? 'Сохранение…' : 'Сохранить настройки'}
-                </button>
-                <button
-                  type="button"
-                  className="secondary"
-                  disabled={!unsaved || saving}
-                  onClick={() => {
-                    if (saved) change(saved);
-                    setSaveError(null);
-                  }}
-                >
-                  Отменить изменения
-                </button>
-                {savedNote && !unsaved && (
-                  <span className="badge ok" data-testid="saved-note">
-                    Сохранено
-                  </span>
-                )}
-              </div>
-              {zones.length > kMaxZones && (
-                <p className="muted">Зон больше {kMaxZones}: сервер не примет такие настройки.</p>
-              )}
-            </div>
-
+            <RecordingForm
+              settings={edited}
+              zoneCount={zones.length}
+              unsaved={unsaved}
+              saving={state.saving}
+              savedNote={state.savedNote}
+              errorPlace={errorPlace}
+              errorAt={errorAt}
+              onChange={(settings) => dispatch({ type: 'edit', settings })}
+              onSave={() => void save()}
+              onDiscard={discard}
+            />
             <SimulationPanel
               sample={sample}
               decision={decision}
+              mode={edited.mode}
               zones={zones}
-              busy={simulating}
-              error={simulateError}
-              onSample={setSample}
+              busy={state.simulating}
+              error={state.simulateError}
+              onSample={(next) => dispatch({ type: 'sample', sample: next })}
               onSimulate={() => void simulate()}
             />
           </div>

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import type { components } from '../api/schema';
 import { formatDateTime } from '../lib/demoTime';
-import { actionStatuses, actionTypes, dispositions } from '../lib/scenario';
+import { actionStatuses, actionTargetLabel, actionTypeLabel, dispositions } from '../lib/scenario';
 
 /** A stored simulation run as the server gives it. */
 export type ScenarioRun = components['schemas']['ScenarioRun'];
@@ -14,11 +14,11 @@ const dispositionTone: Readonly<Record<string, string>> = {
   inactive: 'bad',
 };
 
-/** The disposition of a run as a badge: its label and its code. */
+/** The disposition of a run as a badge, in words; the code stays in an attribute for tests and tools. */
 export function DispositionBadge({ disposition }: { disposition: string }) {
   return (
-    <span className={`badge ${dispositionTone[disposition] ?? ''}`}>
-      {dispositions[disposition] ?? disposition} · <code data-testid="run-disposition">{disposition}</code>
+    <span className={`badge ${dispositionTone[disposition] ?? ''}`} data-testid="run-disposition" data-disposition={disposition}>
+      {dispositions[disposition] ?? 'Результат проверки'}
     </span>
   );
 }
@@ -41,32 +41,31 @@ export default function RunView({ run }: { run: ScenarioRun }) {
       </ul>
       {run.matched && (
         <p>
-          Совпали события: <code>{(run.matchedEventIds ?? []).join(', ')}</code>; последнее в {formatDateTime(run.matchedAt)}{' '}
-          <span className="muted">({run.matchedAt})</span>
+          Совпали события: {(run.matchedEventIds ?? []).join(', ')}; последнее в {formatDateTime(run.matchedAt)}
         </p>
       )}
+      <div className="table-scroll">
       <table className="grid planned-actions">
         <thead>
           <tr>
-            <th>Действие</th>
-            <th>Получатель</th>
-            <th>Статус</th>
+            <th scope="col">Действие</th>
+            <th scope="col">Получатель</th>
+            <th scope="col">Статус</th>
           </tr>
         </thead>
         <tbody>
           {(run.actions ?? []).map((a) => (
             <tr key={a.id}>
               <td>
-                {actionTypes.find((t) => t.value === a.type)?.label ?? a.type} <code>{a.id}</code>
+                {actionTypeLabel(a.type)} <span className="muted">({a.id})</span>
               </td>
-              <td>
-                <code>{a.target}</code>
-              </td>
-              <td>{actionStatuses[a.status] ?? a.status}</td>
+              <td>{actionTargetLabel(a.target)}</td>
+              <td data-status={a.status}>{actionStatuses[a.status] ?? '—'}</td>
             </tr>
           ))}
         </tbody>
       </table>
+      </div>
       <p className="muted note">Симуляция: ничего не отправлено и никакие устройства не переключены.</p>
     </div>
   );

@@ -1,268 +1,245 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useMemo, useReducer, useRef, useState } from 'react';
 import type { ScreenProps } from '../app/routes';
 import { ApiError, apiGet, apiPost, messageOf } from '../api/client';
 import type { components } from '../api/schema';
+import { useLoad } from '../api/useLoad';
 import { ErrorBanner, Progress } from '../app/parts';
+import { useLeaveGuard } from '../app/useLeaveGuard';
+import { firstFieldProblem, focusFirstInvalid, useFocusOnRefusal } from '../app/focusInvalid';
 import ScenarioEditor from './ScenarioEditor';
+import ScenarioLists from './ScenarioLists';
+import ConflictPanel from './ConflictPanel';
 import type { CameraOption } from './scenarioFields';
-import TestEvents from './TestEvents';
-import RunView, { RunHistory, type ScenarioRun } from './RunView';
+import ScenarioCheck from './ScenarioCheck';
+import { RunHistory } from './RunView';
 import { holdsNaN, kNotANumber } from '../lib/numbers';
-import { blankScenario, fromTemplate, scenarioMessagePlace, type Scenario, type TestEvent } from '../lib/scenario';
+import { blankScenario, fromTemplate, scenarioMessagePlace, type Scenario } from '../lib/scenario';
+import { hasUnsavedDraft, initialWorkbench, workbenchReducer, type Failure } from '../lib/scenarioWorkbench';
 import './scenarios.css';
 
 type ScenarioList = components['schemas']['ScenarioList'];
 
-/** A failure of a scenario call: its message, and whether it was a revision conflict that a reload resolves. */
-interface Failure {
-  message: string;
-  conflict: boolean;
+const kLeaveQuestion = 'Есть несохранённые изменения сценария. Уйти без сохранения?';
+const kSwitchQuestion = 'Есть несохранённые изменения сценария. Открыть другой без сохранения?';
+const kDiscardQuestion = 'Отменить все несохранённые изменения сценария?';
+
+function isRevisionConflict(error: unknown): boolean {
+  return error instanceof ApiError && error.status === 409;
 }
 
 function failureOf(error: unknown): Failure {
-  return { message: messageOf(error), conflict: error instanceof ApiError && error.status === 409 };
+  return { message: messageOf(error), conflict: isRevisionConflict(error) };
 }
 
 /** The scenario workbench: lists and templates, the editor, test events with simulation, and the run history. */
 export default function Scenarios(_props: ScreenProps) {
-  const [list, setList] = useState<ScenarioList | null>(null);
-  const [listError, setListError] = useState<string | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [cameras, setCameras] = useState<CameraOption[]>([]);
+  const root = useRef<HTMLElement>(null);
+  const scenarios = useLoad(() => apiGet('/scenarios'), 'scenarios');
+  const cameraSource = useLoad(() => apiGet('/bootstrap'), 'cameras');
+  // A failed reading of the list after a change; a reading by useLoad clears it.
+  const [rereadError, setRereadError] = useState<string | null>(null);
+  const list = scenarios.data;
+  const cameras = useMemo<CameraOption[]>(() => {
+    const answer = cameraSource.data;
+    if (!answer) return [];
+    const sites = new Map((answer.sites ?? []).map((s) => [s.id, s.name]));
+    return (answer.cameras ?? []).map((c) => ({ ...c, siteName: sites.get(c.siteId) ?? c.siteId }));
+  }, [cameraSource.data]);
+  const [state, dispatch] = useReducer(workbenchReducer, undefined, initialWorkbench);
+  const { draft, stored, busy, conflict } = state;
+  const unsaved = hasUnsavedDraft(state);
+  useLeaveGuard(unsaved ? kLeaveQuestion : null);
+  // A refusal of the server that names a field puts the focus there.
+  useFocusOnRefusal(root, state.saveFailure?.message === kNotANumber ? null : state.saveFailure);
 
-  const [draft, setDraft] = useState<Scenario | null>(null);
-  const [stored, setStored] = useState<Scenario | null>(null);
-  const [saveFailure, setSaveFailure] = useState<Failure | null>(null);
-  const [actionFailure, setActionFailure] = useState<Failure | null>(null);
-  const [notice, setNotice] = useState<string | null>(null);
-  const [busy, setBusy] = useState<string | null>(null);
-
-  const [events, setEvents] = useState<TestEvent[]>([]);
-  const [lastRun, setLastRun] = useState<ScenarioRun | null>(null);
-  const [simulateFailure, setSimulateFailure] = useState<Failure | null>(null);
-
+  /** Reads the list again after a change and shows it; the answer, or null after a failure (which is shown). */
+  const { setData: showList } = scenarios;
   const load = useCallback(async (): Promise<ScenarioList | null> => {
-    setLoading(true);
     try {
       const answer = await apiGet('/scenarios');
-      setList(answer);
-      setListError(null);
+      showList(answer);
+      setRereadError(null);
       return answer;
     } catch (e) {
-      setListError(messageOf(e));
+      setRereadError(messageOf(e));
       return null;
-    } finally {
-      setLoading(false);
     }
-  }, []);
+  }, [showList]);
 
-  useEffect(() => {
-    void load();
-    apiGet('/bootstrap')
-      .then((answer) => {
-        const sites = new Map((answer.sites ?? []).map((s) => [s.id, s.name]));
-        setCameras((answer.cameras ?? []).map((c) => ({ ...c, siteName: sites.get(c.siteId) ?? c.siteId })));
-      })
-      .catch((e) => setListError(`Список камер не загружен: ${messageOf(e)}`));
-  }, [load]);
-
-  /** An edit of the open scenario; back at the stored version, a refusal of other values no longer applies. */
-  const edit = (next: Scenario) => {
-    setDraft(next);
-    if (stored && JSON.stringify(next) === JSON.stringify(stored)) setSaveFailure(null);
+  const retry = () => {
+    setRereadError(null);
+    scenarios.reload();
+    if (cameraSource.error) cameraSource.reload();
   };
+  const listError = rereadError ?? scenarios.error ?? (cameraSource.error && `Список камер не загружен: ${cameraSource.error}`);
 
-  const unsaved = draft !== null && (stored === null || JSON.stringify(draft) !== JSON.stringify(stored));
+  const cameraName = (id: string) => {
+    const camera = cameras.find((c) => c.id === id);
+    return camera ? `${camera.siteName} · ${camera.name}` : id;
+  };
 
   /** Opens a scenario in the editor; a scenario of its own, or a new one (stored null). */
   const open = (scenario: Scenario, storedVersion: Scenario | null) => {
-    if (unsaved && !window.confirm('Есть несохранённые изменения сценария. Открыть другой без сохранения?')) return;
-    setDraft(structuredClone(scenario));
-    setStored(storedVersion);
-    setSaveFailure(null);
-    setSimulateFailure(null);
-    setActionFailure(null);
-    setNotice(null);
-    setLastRun(null);
-    if (storedVersion?.id !== stored?.id || storedVersion === null) setEvents([]);
+    if (unsaved && !window.confirm(kSwitchQuestion)) return;
+    dispatch({ type: 'open', scenario, stored: storedVersion });
   };
 
   const run = async (label: string, action: () => Promise<void>) => {
-    setBusy(label);
+    dispatch({ type: 'busy', label });
     try {
       await action();
     } finally {
-      setBusy(null);
+      dispatch({ type: 'busy', label: null });
+    }
+  };
+
+  /**
+   * After a revision conflict: with unsaved edits the draft stays and the
+   * conflict panel compares it with the version stored now; without edits
+   * the stored version simply replaces the stale one.
+   */
+  const resolveConflict = async () => {
+    const answer = await load();
+    const id = stored?.id ?? draft?.id;
+    const fresh = answer?.scenarios.find((s) => s.id === id) ?? null;
+    if (unsaved) {
+      dispatch({ type: 'conflict', fresh });
+    } else if (fresh) {
+      dispatch({ type: 'open', scenario: fresh, stored: fresh, notice: `Загружена сохранённая версия ${fresh.revision}.` });
+    } else {
+      dispatch({ type: 'close', notice: 'Сценарий больше не активен: список обновлён.' });
     }
   };
 
   const save = () =>
     run('save', async () => {
       if (!draft) return;
-      setNotice(null);
-      if (holdsNaN(draft)) {
-        setSaveFailure({ message: kNotANumber, conflict: false });
+      if (holdsNaN(draft) || firstFieldProblem(root.current)) {
+        dispatch({ type: 'saveFailed', failure: { message: kNotANumber, conflict: false } });
+        focusFirstInvalid(root.current);
         return;
       }
-      setSaveFailure(null);
+      dispatch({ type: 'saveFailed', failure: null });
       try {
         const saved = await apiPost('/scenarios', draft);
-        setDraft(structuredClone(saved));
-        setStored(saved);
+        dispatch({ type: 'saved', scenario: saved });
         await load();
-        setNotice(`Сохранено: версия ${saved.revision}.`);
       } catch (e) {
-        setSaveFailure(failureOf(e));
+        if (isRevisionConflict(e) && stored) {
+          await resolveConflict();
+        } else {
+          dispatch({ type: 'saveFailed', failure: failureOf(e) });
+        }
       }
     });
 
-  /** After a revision conflict: the stored version of the open scenario replaces the edits. */
-  const reloadStored = async () => {
-    const answer = await load();
-    const id = stored?.id ?? draft?.id;
-    const fresh = answer?.scenarios.find((s) => s.id === id);
-    setSaveFailure(null);
-    setSimulateFailure(null);
-    setActionFailure(null);
-    if (fresh) {
-      setDraft(structuredClone(fresh));
-      setStored(fresh);
-      setNotice(`Загружена сохранённая версия ${fresh.revision}.`);
+  const discardEdits = () => {
+    if (stored && window.confirm(kDiscardQuestion)) dispatch({ type: 'edit', scenario: structuredClone(stored) });
+  };
+
+  const discardAfterConflict = () => {
+    if (!conflict || !window.confirm('Ваши несохранённые изменения будут потеряны. Отбросить их?')) return;
+    if (conflict.fresh) {
+      dispatch({
+        type: 'open',
+        scenario: conflict.fresh,
+        stored: conflict.fresh,
+        notice: `Ваши изменения отброшены; открыта сохранённая версия ${conflict.fresh.revision}.`,
+      });
     } else {
-      setDraft(null);
-      setStored(null);
-      setNotice('Сценарий больше не активен: список обновлён.');
+      dispatch({ type: 'close', notice: 'Черновик закрыт без сохранения.' });
     }
   };
 
   const archive = () =>
     run('archive', async () => {
       if (!stored) return;
-      setActionFailure(null);
+      if (unsaved && !window.confirm('Есть несохранённые изменения сценария. Перенести в архив без них?')) return;
+      dispatch({ type: 'actionFailed', failure: null });
       try {
         await apiPost('/scenarios/{id}/archive', { revision: stored.revision }, { path: { id: stored.id } });
         await load();
-        setNotice(`Сценарий «${stored.name}» перенесён в архив.`);
-        setDraft(null);
-        setStored(null);
-        setLastRun(null);
+        dispatch({ type: 'close', notice: `Сценарий «${stored.name}» перенесён в архив.` });
       } catch (e) {
-        setActionFailure(failureOf(e));
+        dispatch({ type: 'actionFailed', failure: failureOf(e) });
       }
     });
 
   const restore = (scenario: Scenario) =>
     run('restore', async () => {
-      setActionFailure(null);
+      if (unsaved && !window.confirm(kSwitchQuestion)) return;
+      dispatch({ type: 'actionFailed', failure: null });
       try {
         const restored = await apiPost('/scenarios/{id}/restore', { revision: scenario.revision }, { path: { id: scenario.id } });
         await load();
-        setDraft(structuredClone(restored));
-        setStored(restored);
-        setEvents([]);
-        setLastRun(null);
-        setSaveFailure(null);
-        setNotice(`Сценарий «${restored.name}» восстановлен выключенным, версия ${restored.revision}.`);
+        dispatch({ type: 'restored', scenario: restored });
       } catch (e) {
-        setActionFailure(failureOf(e));
+        dispatch({ type: 'actionFailed', failure: failureOf(e) });
       }
     });
 
   const simulate = () =>
     run('simulate', async () => {
       if (!stored) return;
-      if (holdsNaN(events)) {
-        setSimulateFailure({ message: kNotANumber, conflict: false });
+      if (holdsNaN(state.events)) {
+        dispatch({ type: 'simulateFailed', failure: { message: kNotANumber, conflict: false } });
+        focusFirstInvalid(root.current?.querySelector('[data-testid="simulation"]') ?? null);
         return;
       }
-      setSimulateFailure(null);
+      dispatch({ type: 'simulateFailed', failure: null });
       try {
-        const result = await apiPost('/scenarios/{id}/simulate', { revision: stored.revision, events }, { path: { id: stored.id } });
-        setLastRun(result);
+        const result = await apiPost('/scenarios/{id}/simulate', { revision: stored.revision, events: state.events }, { path: { id: stored.id } });
+        dispatch({ type: 'simulated', run: result });
         await load();
       } catch (e) {
-        setSimulateFailure(failureOf(e));
+        dispatch({ type: 'simulateFailed', failure: failureOf(e) });
       }
     });
 
+  const saveFailure = state.saveFailure;
   const saveError = saveFailure && !saveFailure.conflict ? { place: scenarioMessagePlace(saveFailure.message), message: saveFailure.message } : null;
 
   return (
-    <section className="scenarios">
+    <section className="scenarios" ref={root}>
       <h1>Сценарии</h1>
       <div className="banner-info">
         Сценарии только моделируются на тестовых событиях: отправка уведомлений и управление устройствами отключены
         {list && !list.deliveryEnabled && ' (доставка выключена)'}.
       </div>
-      <ErrorBanner message={listError} onRetry={() => void load()} />
-      <Progress active={loading && !list}>Загрузка сценариев…</Progress>
-      {notice && (
-        <div className="banner-info" data-testid="scenario-notice">
-          {notice}
+      <ErrorBanner message={listError} onRetry={retry} />
+      <Progress active={scenarios.loading && !list}>Загрузка сценариев…</Progress>
+      {state.notice && (
+        <div className="banner-info" role="status" data-testid="scenario-notice">
+          {state.notice}
         </div>
       )}
-      <FailureBanner failure={actionFailure} onReload={reloadStored} testId="action-error" />
-      <FailureBanner failure={saveFailure?.conflict || saveError?.place === 'form' ? saveFailure : null} onReload={reloadStored} testId="save-error" />
+      <FailureBanner failure={state.actionFailure} onReload={resolveConflict} testId="action-error" />
+      <FailureBanner failure={saveError?.place === 'form' ? saveFailure : null} onReload={resolveConflict} testId="save-error" />
 
       <div className="scenarios-layout">
-        <aside>
-          <div className="panel" data-testid="active-scenarios">
-            <h2>Активные</h2>
-            <ScenarioItems
-              scenarios={list?.scenarios ?? []}
-              current={stored?.id}
-              empty="Сценариев пока нет."
-              onOpen={(s) => open(s, s)}
-            />
-            <button type="button" className="secondary" onClick={() => open(blankScenario(cameras[0]?.id ?? ''), null)}>
-              Новый сценарий
-            </button>
-          </div>
-          <div className="panel" data-testid="templates">
-            <h2>Шаблоны</h2>
-            <ul className="scenario-items">
-              {(list?.templates ?? []).map((t) => (
-                <li key={t.id}>
-                  <button
-                    type="button"
-                    className="link"
-                    data-testid={t.id}
-                    title={t.description}
-                    onClick={() => open(fromTemplate(t), null)}
-                  >
-                    {t.name}
-                  </button>
-                  {t.requireReview && <span className="badge warn">проверка</span>}
-                </li>
-              ))}
-            </ul>
-          </div>
-          <div className="panel" data-testid="archived-scenarios">
-            <h2>Архив</h2>
-            {(list?.archivedScenarios ?? []).length === 0 && <p className="muted">Архив пуст.</p>}
-            <ul className="scenario-items">
-              {(list?.archivedScenarios ?? []).map((s) => (
-                <li key={s.id}>
-                  <span>
-                    {s.name} <span className="muted">в.{s.revision}</span>
-                  </span>
-                  <button
-                    type="button"
-                    className="secondary small"
-                    disabled={busy !== null}
-                    data-testid={`restore-${s.id}`}
-                    onClick={() => void restore(s)}
-                  >
-                    Восстановить
-                  </button>
-                </li>
-              ))}
-            </ul>
-          </div>
-        </aside>
+        <ScenarioLists
+          scenarios={list?.scenarios ?? []}
+          templates={list?.templates ?? []}
+          archived={list?.archivedScenarios ?? []}
+          currentId={stored?.id}
+          busy={busy !== null}
+          onOpen={(s) => open(s, s)}
+          onNew={() => open(blankScenario(cameras[0]?.id ?? ''), null)}
+          onTemplate={(t) => open(fromTemplate(t), null)}
+          onRestore={(s) => void restore(s)}
+        />
 
         <div className="scenario-main">
           {!draft && <p className="muted">Откройте сценарий, создайте новый или начните с шаблона.</p>}
+          {draft && conflict && (
+            <ConflictPanel
+              conflict={conflict}
+              draft={draft}
+              cameraName={cameraName}
+              onReapply={() => dispatch({ type: 'reapply' })}
+              onDiscard={discardAfterConflict}
+            />
+          )}
           {draft && (
             <div className="panel">
               <div className="editor-head">
@@ -275,15 +252,16 @@ export default function Scenarios(_props: ScreenProps) {
                   )}
                 </h2>
                 <div className="toolbar">
-                  <button type="button" disabled={busy !== null} onClick={() => void save()} data-testid="save-scenario">
+                  <button type="button" disabled={busy !== null || conflict !== null} onClick={() => void save()} data-testid="save-scenario">
                     {busy === 'save' ? 'Сохранение…' : 'Сохранить'}
                   </button>
                   {stored && (
                     <button
                       type="button"
                       className="secondary"
-                      disabled={busy !== null || !unsaved}
-                      onClick={() => edit(structuredClone(stored))}
+                      disabled={busy !== null || !unsaved || conflict !== null}
+                      data-testid="discard-scenario"
+                      onClick={discardEdits}
                     >
                       Отменить изменения
                     </button>
@@ -295,40 +273,24 @@ export default function Scenarios(_props: ScreenProps) {
                   )}
                 </div>
               </div>
-              <ScenarioEditor draft={draft} cameras={cameras} error={saveError} onChange={edit} />
+              <ScenarioEditor draft={draft} cameras={cameras} error={saveError} onChange={(scenario) => dispatch({ type: 'edit', scenario })} />
             </div>
           )}
 
           {draft && (
-            <div className="panel" data-testid="simulation">
-              <h2>Проверка на тестовых событиях</h2>
-              {!stored && <p className="muted">Сохраните сценарий, чтобы проверять его.</p>}
-              {stored && unsaved && (
-                <p className="muted">Проверяется сохранённая версия {stored.revision}: несохранённые изменения не учитываются.</p>
-              )}
-              <TestEvents scenario={stored ?? draft} events={events} cameras={cameras} onChange={setEvents} />
-              <div className="toolbar">
-                <button type="button" disabled={!stored || busy !== null} onClick={() => void simulate()} data-testid="simulate-scenario">
-                  {busy === 'simulate' ? 'Проверка…' : 'Проверить'}
-                </button>
-              </div>
-              {simulateFailure && (
-                <div className={simulateFailure.conflict ? 'banner-error' : 'field-error'} role="alert" data-testid="simulate-error">
-                  {simulateFailure.message}
-                  {simulateFailure.conflict && (
-                    <button type="button" className="secondary small" onClick={() => void reloadStored()}>
-                      Обновить
-                    </button>
-                  )}
-                </div>
-              )}
-              {lastRun && (
-                <div data-testid="last-run">
-                  <h3>Результат</h3>
-                  <RunView run={lastRun} />
-                </div>
-              )}
-            </div>
+            <ScenarioCheck
+              scenario={stored ?? draft}
+              storedRevision={stored?.revision ?? null}
+              unsaved={unsaved}
+              events={state.events}
+              cameras={cameras}
+              busy={busy}
+              failure={state.simulateFailure}
+              lastRun={state.lastRun}
+              onEvents={(events) => dispatch({ type: 'events', events })}
+              onSimulate={() => void simulate()}
+              onReload={() => void resolveConflict()}
+            />
           )}
 
           <RunHistory runs={list?.runs ?? []} scenarioId={stored?.id ?? null} />
@@ -346,26 +308,9 @@ function FailureBanner({ failure, onReload, testId }: { failure: Failure | null;
       {failure.message}
       {failure.conflict && (
         <button type="button" className="secondary small" data-testid="reload-after-conflict" onClick={() => void onReload()}>
-          Загрузить сохранённую версию
+          Обновить
         </button>
       )}
     </div>
-  );
-}
-
-function ScenarioItems(props: { scenarios: readonly Scenario[]; current?: string; empty: string; onOpen: (s: Scenario) => void }) {
-  if (props.scenarios.length === 0) return <p className="muted">{props.empty}</p>;
-  return (
-    <ul className="scenario-items">
-      {props.scenarios.map((s) => (
-        <li key={s.id} className={s.id === props.current ? 'current' : undefined}>
-          <button type="button" className="link" onClick={() => props.onOpen(s)}>
-            {s.name}
-          </button>
-          <span className="muted">в.{s.revision}</span>
-          {!s.enabled && <span className="badge">выключен</span>}
-        </li>
-      ))}
-    </ul>
   );
 }

@@ -1,15 +1,26 @@
-import type { components } from '../api/schema';
 import NumberField from './NumberField';
 import { kindLabel, objectClasses, sampleRanges, type DrawnZone, type MotionSample } from '../lib/recording';
-
-/** The server's decision on a motion sample. */
-export type MotionDecision = components['schemas']['MotionDecision'];
+import { reasonLabel, zonesNote, type MotionDecision } from '../lib/recordingEditor';
 
 const coordinate = new Intl.NumberFormat('ru-RU', { maximumFractionDigits: 4 });
+
+/** The verdict in one line: whether recording would start, and why, in words. */
+export function Verdict({ decision, testId }: { decision: MotionDecision; testId?: string }) {
+  return (
+    <div className={`verdict ${decision.wouldRecord ? 'records' : 'idle'}`} data-testid={testId} data-reason={decision.reason}>
+      <span className={`badge ${decision.wouldRecord ? 'ok' : 'bad'}`}>
+        {decision.wouldRecord ? 'Запись начнётся' : 'Запись не начнётся'}
+      </span>{' '}
+      <strong>{reasonLabel(decision.reason)}</strong>
+    </div>
+  );
+}
 
 export interface SimulationPanelProps {
   sample: MotionSample;
   decision: MotionDecision | null;
+  /** The mode of the settings the decision was made for. */
+  mode: string;
   zones: readonly DrawnZone[];
   busy: boolean;
   error: string | null;
@@ -18,7 +29,7 @@ export interface SimulationPanelProps {
 }
 
 /** The motion sample to try against the unsaved settings, and the server's decision. */
-export default function SimulationPanel({ sample, decision, zones, busy, error, onSample, onSimulate }: SimulationPanelProps) {
+export default function SimulationPanel({ sample, decision, mode, zones, busy, error, onSample, onSimulate }: SimulationPanelProps) {
   const zoneName = (id: string) => {
     const zone = zones.find((z) => z.id === id);
     return zone ? `${zone.name} (${kindLabel(zone.kind)})` : id;
@@ -63,6 +74,7 @@ export default function SimulationPanel({ sample, decision, zones, busy, error, 
           label="Длительность, мс (0–3600000)"
           value={sample.durationMs}
           {...sampleRanges.durationMs}
+          integer
           testId="sample-duration"
           onChange={(durationMs) => onSample({ ...sample, durationMs })}
         />
@@ -87,16 +99,10 @@ export default function SimulationPanel({ sample, decision, zones, busy, error, 
       )}
       {decision && (
         <div className={`decision ${decision.wouldRecord ? 'records' : 'idle'}`} data-testid="decision">
-          <div>
-            <span className={`badge ${decision.wouldRecord ? 'ok' : 'bad'}`}>
-              {decision.wouldRecord ? 'Запись начнётся' : 'Запись не начнётся'}
-            </span>{' '}
-            <code data-testid="decision-reason">{decision.reason}</code>
-          </div>
+          <Verdict decision={decision} testId="decision-reason" />
           <p data-testid="decision-message">{decision.message}</p>
-          <p className="muted">
-            Зоны с точкой:{' '}
-            {decision.matchedZones.length === 0 ? 'нет' : decision.matchedZones.map(zoneName).join(', ')}
+          <p className="muted" data-testid="decision-zones">
+            {zonesNote(mode, decision.matchedZones, zoneName)}
           </p>
           <p className="muted">Симуляция: ничего не записывается.</p>
         </div>

@@ -84,7 +84,7 @@ export default function TestEvents({ scenario, events, cameras, onChange }: Test
                 </label>
               </div>
               <div className="event-tools">
-                <code className="muted">{event.occurredAt}</code>
+                <span className="muted event-time">{event.occurredAt}</span>
                 <button
                   type="button"
                   className="secondary small"
@@ -99,7 +99,7 @@ export default function TestEvents({ scenario, events, cameras, onChange }: Test
                 >
                   +10 с
                 </button>
-                <button type="button" className="secondary small" onClick={() => onChange(removeAt(events, i))}>
+                <button type="button" className="secondary small" aria-label={`Убрать событие ${event.id}`} onClick={() => onChange(removeAt(events, i))}>
                   Убрать
                 </button>
               </div>
@@ -117,7 +117,13 @@ export default function TestEvents({ scenario, events, cameras, onChange }: Test
         <button type="button" className="secondary" data-testid="add-event" onClick={() => onChange([...events, nextTestEvent(scenario, events)])}>
           Добавить событие
         </button>
-        <button type="button" className="secondary" disabled={events.length === 0} onClick={() => onChange([])}>
+        <button
+          type="button"
+          className="secondary"
+          disabled={events.length === 0}
+          data-testid="clear-events"
+          onClick={() => window.confirm(`Удалить все тестовые события (${events.length})?`) && onChange([])}
+        >
           Очистить
         </button>
       </div>

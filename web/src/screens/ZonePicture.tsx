@@ -1,4 +1,4 @@
-import { useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
 import PlaceholderScene, { kSceneHeight, kSceneWidth } from './PlaceholderScene';
 import {
   centroid,
@@ -10,15 +10,14 @@ import {
   nearestEdge,
   nearestVertex,
   pointsAttribute,
+  selfCrossing,
   toUnits,
   topmostZoneAt,
   translate,
   type Point,
 } from '../lib/polygon';
 import type { DrawnZone } from '../lib/recording';
-
-/** What the operator's pointer does on the picture. */
-export type Tool = 'select' | 'draw' | 'point';
+import type { Tool } from '../lib/recordingEditor';
 
 /** The zone being dragged whole, or one of its vertices. */
 type Drag =
@@ -31,8 +30,28 @@ const kAspect = kSceneWidth / kSceneHeight;
 /** How near (in picture heights) a pointer must come to a vertex or an edge to take it. */
 const kGrabRadius = 0.025;
 
-/** Vertex handles, in the drawing's units. */
+/** How near, in screen pixels, a mouse or a finger must come: a fingertip needs more room. */
+const kGrabPixels = { mouse: 10, touch: 24 };
+
+/** Vertex handles, in the drawing's units, and their least size on the screen (a 24 px target). */
 const kHandleRadius = 11;
+const kHandlePixels = 12;
+
+/** The picture's size on the screen, followed as the layout changes. */
+function useScreenSize(svg: RefObject<SVGSVGElement | null>): { width: number; height: number } {
+  const [size, setSize] = useState({ width: 0, height: 0 });
+  useEffect(() => {
+    const element = svg.current;
+    if (!element || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      const box = element.getBoundingClientRect();
+      setSize({ width: box.width, height: box.height });
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [svg]);
+  return size;
+}
 
 export interface ZonePictureProps {
   zones: readonly DrawnZone[];
@@ -69,6 +88,13 @@ export default function ZonePicture(props: ZonePictureProps) {
   const svg = useRef<SVGSVGElement>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const [hover, setHover] = useState<Point | null>(null);
+  const screen = useScreenSize(svg);
+  // Handles keep a usable size however small the picture is drawn (a phone).
+  const handleRadius = screen.width > 0 ? Math.max(kHandleRadius, (kHandlePixels * kSceneWidth) / screen.width) : kHandleRadius;
+  const grabRadius = (pointerType: string) =>
+    screen.height > 0
+      ? Math.max(kGrabRadius, (pointerType === 'mouse' ? kGrabPixels.mouse : kGrabPixels.touch) / screen.height)
+      : kGrabRadius;
 
   const unitsOf = (e: { clientX: number; clientY: number }): Point =>
     toUnits(e.clientX, e.clientY, svg.current?.getBoundingClientRect() ?? { left: 0, top: 0, width: 0, height: 0 });
@@ -76,12 +102,13 @@ export default function ZonePicture(props: ZonePictureProps) {
   const onPointerDown = (e: ReactPointerEvent<SVGSVGElement>) => {
     if (e.button !== 0) return;
     const p = unitsOf(e);
+    const reach = grabRadius(e.pointerType);
     if (tool === 'point') {
       props.onPoint(p);
       return;
     }
     if (tool === 'draw') {
-      if (draft.length >= 3 && nearestVertex([draft[0]], p, kGrabRadius, kAspect) === 0) {
+      if (draft.length >= 3 && nearestVertex([draft[0]], p, reach, kAspect) === 0) {
         props.onFinishDraft();
       } else if (draft.length < kMaxVertices) {
         props.onDraft([...draft, p]);
@@ -90,13 +117,13 @@ export default function ZonePicture(props: ZonePictureProps) {
     }
     const zone = zones[selected];
     if (zone) {
-      const vertex = nearestVertex(zone.points, p, kGrabRadius, kAspect);
+      const vertex = nearestVertex(zone.points, p, reach, kAspect);
       if (vertex >= 0) {
         props.onSelect(selected, vertex);
         startDrag(e, { kind: 'vertex', zone: selected, vertex });
         return;
       }
-      const middle = nearestVertex(midpoints(zone.points), p, kGrabRadius, kAspect);
+      const middle = nearestVertex(midpoints(zone.points), p, reach, kAspect);
       if (middle >= 0 && zone.points.length < kMaxVertices) {
         props.onZonePoints(selected, [...insertVertex(zone.points, middle, p)]);
         props.onSelect(selected, middle + 1);
@@ -136,14 +163,14 @@ export default function ZonePicture(props: ZonePictureProps) {
     const zone = zones[selected];
     if (tool !== 'select' || !zone) return;
     const p = unitsOf(e);
-    const vertex = nearestVertex(zone.points, p, kGrabRadius, kAspect);
+    const vertex = nearestVertex(zone.points, p, grabRadius('mouse'), kAspect);
     if (vertex >= 0) {
       props.onZonePoints(selected, [...deleteVertex(zone.points, vertex)]);
       props.onSelect(selected, -1);
       return;
     }
     const edge = nearestEdge(zone.points, p, kAspect);
-    if (edge && edge.distance <= kGrabRadius) {
+    if (edge && edge.distance <= grabRadius('mouse')) {
       props.onZonePoints(selected, [...insertVertex(zone.points, edge.index, edge.foot)]);
       props.onSelect(selected, edge.index + 1);
     }
@@ -157,7 +184,8 @@ export default function ZonePicture(props: ZonePictureProps) {
       viewBox={`0 0 ${kSceneWidth} ${kSceneHeight}`}
       preserveAspectRatio="none"
       role="img"
-      aria-label="Кадр камеры с зонами"
+      aria-label="Кадр камеры с зонами. Стрелки двигают выбранную зону или вершину, Delete удаляет вершину, Esc отменяет рисование."
+      tabIndex={0}
       data-testid="zone-picture"
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
@@ -174,6 +202,7 @@ export default function ZonePicture(props: ZonePictureProps) {
           `zone-${zone.kind}`,
           i === selected ? 'selected' : '',
           matchedZones.includes(zone.id) ? 'matched' : '',
+          selfCrossing(zone.points) ? 'crossing' : '',
         ];
         return (
           <g key={i} data-zone-id={zone.id}>
@@ -187,7 +216,7 @@ export default function ZonePicture(props: ZonePictureProps) {
       {selectedZone && tool === 'select' && (
         <g className="handles">
           {midpoints(selectedZone.points).map((m, i) => (
-            <circle key={`m${i}`} className="handle-middle" cx={m.x * kSceneWidth} cy={m.y * kSceneHeight} r={kHandleRadius * 0.7} />
+            <circle key={`m${i}`} className="handle-middle" cx={m.x * kSceneWidth} cy={m.y * kSceneHeight} r={handleRadius * 0.7} />
           ))}
           {selectedZone.points.map((v, i) => (
             <circle
@@ -195,7 +224,7 @@ export default function ZonePicture(props: ZonePictureProps) {
               className={i === selectedVertex ? 'handle-vertex active' : 'handle-vertex'}
               cx={v.x * kSceneWidth}
               cy={v.y * kSceneHeight}
-              r={kHandleRadius}
+              r={handleRadius}
             />
           ))}
         </g>
@@ -203,7 +232,8 @@ export default function ZonePicture(props: ZonePictureProps) {
       {draft.length > 0 && (
         <g className="draft">
           <polyline
-            className="draft-line"
+            className={selfCrossing(hover ? [...draft, hover] : draft, false) ? 'draft-line crossing' : 'draft-line'}
+            data-testid="draft-line"
             points={pointsAttribute(hover ? [...draft, hover] : draft, kSceneWidth, kSceneHeight)}
           />
           {draft.map((v, i) => (
@@ -212,7 +242,7 @@ export default function ZonePicture(props: ZonePictureProps) {
               className={i === 0 ? 'handle-vertex first' : 'handle-vertex'}
               cx={v.x * kSceneWidth}
               cy={v.y * kSceneHeight}
-              r={kHandleRadius}
+              r={handleRadius}
             />
           ))}
         </g>
