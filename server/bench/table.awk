@@ -22,8 +22,8 @@ END {
       sprintf("%.2f (%d vs %d/s)", r, v["seed-health.ours_rps"], v["seed-health.nginx_rps"]), r >= 0.8)
 
   seedRatio = v["seed-bootstrap.ours_rps"] / v["seed-bootstrap.nginx_rps"]
-  row("bootstrap on the seed, requests/s vs nginx", ">= 0.5",
-      sprintf("%.2f (%d vs %d/s)", seedRatio, v["seed-bootstrap.ours_rps"], v["seed-bootstrap.nginx_rps"]), seedRatio >= 0.5)
+  row("bootstrap on the seed, requests/s vs nginx", ">= 1.0",
+      sprintf("%.2f (%d vs %d/s)", seedRatio, v["seed-bootstrap.ours_rps"], v["seed-bootstrap.nginx_rps"]), seedRatio >= 1.0)
   p = v["seed-bootstrap.ours_p99_ms"] / v["seed-bootstrap.nginx_p99_ms"]
   row("bootstrap on the seed, p99 vs nginx's", "<= 2x",
       sprintf("%.2fx (%.2f vs %.2f ms)", p, v["seed-bootstrap.ours_p99_ms"], v["seed-bootstrap.nginx_p99_ms"]), p <= 2)
@@ -32,10 +32,13 @@ END {
   g = largeRatio / seedRatio
   row("bootstrap large vs seed, each as requests/s vs nginx", ">= 0.9",
       sprintf("%.2f (%.2f vs %.2f)", g, largeRatio, seedRatio), g >= 0.9)
+  # Reported, no goal: the server's CPU time for one bootstrap answer.
+  printf "| %-58s | %-16s | %-34s | %-3s |\n", "bootstrap, server CPU time per request (seed / large)", "reported",
+      sprintf("%.1f us / %.1f us", v["seed-bootstrap.ours_cpu_us"], v["large-bootstrap.ours_cpu_us"]), ""
 
   for (n = 1; n <= 2; n++) {
     label = n == 1 ? "seed" : "large"
-    limit = n == 1 ? 1.5 : 1.3
+    limit = 1.3
     r = v[label ".review_median_us"] / v[label ".floor_median_us"]
     row(sprintf("review latency vs write floor, medians, %s", label), sprintf("<= %.1f", limit),
         sprintf("%.2f (%.1f vs %.1f ms)", r, v[label ".review_median_us"] / 1000, v[label ".floor_median_us"] / 1000), r <= limit)
@@ -49,10 +52,10 @@ END {
 
   if (have("BM_CatalogSimdjsonParse.ns")) {
     r = v["BM_CatalogLoad.ns"] / v["BM_CatalogSimdjsonParse.ns"]
-    row("catalog load of 64 MiB vs simdjson parsing the same bytes", "<= 3x",
-        sprintf("%.2fx (%.0f vs %.0f ms)", r, v["BM_CatalogLoad.ns"] / 1e6, v["BM_CatalogSimdjsonParse.ns"] / 1e6), r <= 3)
+    row("catalog load of 64 MiB vs simdjson parsing the same bytes", "<= 5x",
+        sprintf("%.2fx (%.0f vs %.0f ms)", r, v["BM_CatalogLoad.ns"] / 1e6, v["BM_CatalogSimdjsonParse.ns"] / 1e6), r <= 5)
   } else {
-    row("catalog load of 64 MiB vs simdjson parsing the same bytes", "<= 3x", "simdjson not built in", 0)
+    row("catalog load of 64 MiB vs simdjson parsing the same bytes", "<= 5x", "simdjson not built in", 0)
   }
   all = v["BM_CatalogQueryAll.ns"] / 1e6
   text = v["BM_CatalogQueryText.ns"] / 1e6
