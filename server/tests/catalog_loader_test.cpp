@@ -348,6 +348,51 @@ TEST(SourceAddresses, AcceptOnlyPagesOfTheirAllowlistedSites) {
   }
 }
 
+// A path under a site's prefix must stay under it: a "." or ".." segment,
+// raw or percent-encoded, refuses the address instead of being resolved.
+TEST(SourceAddresses, RefuseDotSegmentsRawOrEncoded) {
+  struct Case {
+    const char* url;
+    bool manufacturer;  // validManufacturerURL
+    bool research;      // validResearchSourceURL
+  };
+  const Case cases[] = {
+      {"https://www.luxriot.com/device/../../admin", false, false},
+      {"https://www.luxriot.com/device/%2e%2e/%2e%2e/admin", false, false},
+      {"https://www.luxriot.com/device/%2E%2e/admin", false, false},
+      {"https://www.luxriot.com/device/.%2E/admin", false, false},
+      {"https://www.luxriot.com/device/./x", false, false},
+      {"https://www.luxriot.com/device/%2e/x", false, false},
+      {"https://www.luxriot.com/device/x/..", false, false},
+      {"https://www.luxriot.com/device/x/.", false, false},
+      {"https://www.luxriot.com/device/x/%2e%2e", false, false},
+      {"https://www.luxriot.com/device/..%2fadmin", false, false},
+      {"https://www.luxriot.com/device/..%5Cadmin", false, false},
+      {"https://www.axis.com/products/../admin", false, false},
+      {"https://www.axis.com/products/%2e%2e/admin", false, false},
+      {"https://www.axis.com/products/%2E%2E/%2E%2E/etc", false, false},
+      {"https://support.hanwhavision.com/..", false, false},
+      {"https://support.hanwhavision.com/%2e", false, false},
+      {"https://www.tp-link.com/en/business-networking/vigi-network-camera/./x", false, false},
+      // Dots that are part of a name are no segment of their own.
+      {"https://www.luxriot.com/device/...", false, true},
+      {"https://www.luxriot.com/device/x..y", false, true},
+      {"https://www.luxriot.com/device/.x", false, true},
+      {"https://www.luxriot.com/device/x%2e", false, true},
+      {"https://us.hikvision.com/sites/default/files/x.pdf", true, false},
+      {"https://www.axis.com/products/p.1/..x", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(validManufacturerURL(c.url), c.manufacturer) << c.url;
+    EXPECT_EQ(validResearchSourceURL(c.url), c.research) << c.url;
+  }
+  // The repro: such a record refuses the whole catalog.
+  EXPECT_EQ(readCameraCatalog(catalogOf(research(R"(,"sourceUrl":"https://www.luxriot.com/device/../../admin")")))
+                .error()
+                .message(),
+            R"(invalid reference source URL for "r1")");
+}
+
 TEST(QuoteText, EscapesWhatDoesNotPrint) {
   struct Case {
     std::string text;
