@@ -18,8 +18,8 @@ namespace {
 using testing::CatalogFiles;
 
 // The record builders append `extra` members last; since the last of two
-// equal keys wins (and a repeated object is merged), `extra` overrides the
-// valid defaults.
+// equal keys wins (a repeated object replaces the earlier one whole), `extra`
+// overrides the valid defaults.
 std::string research(std::string_view extra = "") {
   return R"({"id":"r1","brand":"Corvex","model":"CX Pro","reportedCodecs":"H.264",)"
          R"("sourceUrl":"https://www.luxriot.com/device/corvex-cx-pro","checkedAt":"2026-10-16",)"
@@ -27,13 +27,18 @@ std::string research(std::string_view extra = "") {
          std::string(extra) + "}";
 }
 
+// The manufacturer record's own evidence, with `extra` members last.
+std::string ownEvidence(std::string_view extra = "") {
+  return R"("manufacturerEvidence":{"brand":"Brightfield","model":"BF-410",)"
+         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19",)"
+         R"("lifecycle":"unknown","note":"")" +
+         std::string(extra) + "}";
+}
+
 std::string manufacturer(std::string_view extra = "") {
   return R"({"id":"m1","brand":"Brightfield","model":"BF-410","sourceKind":"manufacturer",)"
-         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19","lifecycle":"unknown",)"
-         R"("manufacturerEvidence":{"brand":"Brightfield","model":"BF-410",)"
-         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19",)"
-         R"("lifecycle":"unknown","note":""})" +
-         std::string(extra) + "}";
+         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19","lifecycle":"unknown",)" +
+         ownEvidence() + std::string(extra) + "}";
 }
 
 // Evidence of another maker's page for the research record "r1".
@@ -49,11 +54,15 @@ std::string catalogOf(std::string_view models, std::string_view extra = "") {
          std::string(extra) + "}";
 }
 
-std::string omittedMarker(std::string_view extra = "", std::string_view models = R"("models":[],)") {
-  return R"({"schemaVersion":1,"retrievedAt":"","source":{"name":"lumaKor empty catalog","url":"",)"
+std::string omittedSource(std::string_view extra = "") {
+  return R"("source":{"name":"lumaKor empty catalog","url":"",)"
          R"("scope":"anything","totalBrands":0,"completedBrands":0,"totalModels":0,"fullSourceCoverage":false,)"
-         R"("failedBrands":[]},)" +
-         std::string(models) +
+         R"("failedBrands":[])" +
+         std::string(extra) + "}";
+}
+
+std::string omittedMarker(std::string_view extra = "", std::string_view models = R"("models":[],)") {
+  return R"({"schemaVersion":1,"retrievedAt":"",)" + omittedSource() + "," + std::string(models) +
          R"("distribution":{"kind":"omitted","reason":"research-catalog-redistribution-unverified"})" +
          std::string(extra) + "}";
 }
@@ -78,20 +87,22 @@ TEST(CatalogLoader, RefusesBrokenCatalogsWithTheFirstFailure) {
 
       // The omitted-catalog marker, exactly.
       {omittedMarker(), ""},
-      {omittedMarker(R"(,"source":{"scope":"other words","failedBrands":null})"), ""},
+      {omittedMarker("," + omittedSource(R"(,"scope":"other words","failedBrands":null)")), ""},
       {omittedMarker("", ""), "invalid omitted catalog provenance or counts"},
       {omittedMarker("", R"("models":null,)"), "invalid omitted catalog provenance or counts"},
       {omittedMarker(",\"models\":[" + research() + "]"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"distribution":{"reason":"cleared"})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"retrievedAt":"2026-10-20")"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"name":"Fixture"})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"url":"https://www.luxriot.com/device/"})"),
+      {omittedMarker(R"(,"distribution":{"kind":"omitted","reason":"cleared"})"),
        "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"totalBrands":1})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"completedBrands":1})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"totalModels":1})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"fullSourceCoverage":true})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"failedBrands":[{"url":"u","error":"e"}]})"),
+      {omittedMarker(R"(,"retrievedAt":"2026-10-20")"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"name":"Fixture")")), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"url":"https://www.luxriot.com/device/")")),
+       "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"totalBrands":1)")), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"completedBrands":1)")), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"totalModels":1)")), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"fullSourceCoverage":true)")),
+       "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"failedBrands":[{"url":"u","error":"e"}])")),
        "invalid omitted catalog provenance or counts"},
       {omittedMarker(R"(,"schemaVersion":0)"), "invalid catalog schema"},
 
@@ -133,16 +144,14 @@ TEST(CatalogLoader, RefusesBrokenCatalogsWithTheFirstFailure) {
       // Manufacturer records must carry evidence of their own page.
       {catalogOf(manufacturer()), ""},
       {catalogOf(manufacturer(R"(,"manufacturerEvidence":null)")), R"(invalid reference source URL for "m1")"},
-      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"brand":"Brightfield Systems"})")),
+      {catalogOf(manufacturer("," + ownEvidence(R"(,"brand":"Brightfield Systems")"))),
        R"(invalid reference source URL for "m1")"},
-      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"model":"BF-410 PTZ"})")),
-       R"(invalid reference source URL for "m1")"},
-      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"sourceUrl":"https://www.axis.com/products/bf-410"})")),
+      {catalogOf(manufacturer("," + ownEvidence(R"(,"model":"BF-410 PTZ")"))), R"(invalid reference source URL for "m1")"},
+      {catalogOf(manufacturer("," + ownEvidence(R"(,"sourceUrl":"https://www.axis.com/products/bf-410")"))),
        R"(invalid reference source URL for "m1")"},
       {catalogOf(manufacturer(R"(,"sourceUrl":"https://www.luxriot.com/device/bf-410")")),
        R"(invalid reference source URL for "m1")"},
-      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"checkedAt":""})")),
-       R"(invalid manufacturer evidence for "m1")"},
+      {catalogOf(manufacturer("," + ownEvidence(R"(,"checkedAt":"")"))), R"(invalid manufacturer evidence for "m1")"},
 
       // Evidence, with any source kind.
       {catalogOf(research(evidence())), ""},
