@@ -228,6 +228,62 @@ TEST(CatalogLoader, ReadsFilesLongerThanOneBlock) {
   EXPECT_EQ(syntaxError.rfind("invalid JSON at byte " + std::to_string(broken.size() - 3), 0), 0u) << syntaxError;
 }
 
+// repeated returns `element` given `count` times, separated by commas.
+std::string repeated(std::string_view element, std::size_t count) {
+  std::string list;
+  list.reserve(count * (element.size() + 1));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) list += ',';
+    list += element;
+  }
+  return list;
+}
+
+// Records are checked as they are read and the first failing one ends the
+// model list: a file of records that fail is refused with the first of them
+// and keeps nothing after it, however large. Near the size limit such files
+// once took tens of gigabytes and aborted; here they are refused like any
+// other (the memory they take is measured by the benchmarks).
+TEST(CatalogLoader, StopsAtTheFirstFailingRecord) {
+  // Just under the size limit: three and two bytes a record.
+  constexpr std::size_t kLimit = 64 * 1024 * 1024;
+  const std::string emptyRecords = catalogOf(repeated("{}", kLimit / 3 - 20));
+  const std::string mistypedRecords = catalogOf(repeated("1", kLimit / 2 - 30));
+  const std::string valid = research();
+  struct Case {
+    std::string text;
+    std::string error;
+    bool alsoInMemory = true;  // read through readCameraCatalog as well as from its file
+  };
+  const Case cases[] = {
+      {emptyRecords, R"(invalid reference record "")", false},
+      {mistypedRecords, "cannot read the number 1 into a field of type object", false},
+      {catalogOf(repeated("null", 1000)), R"(invalid reference record "")"},
+      {catalogOf(valid + "," + repeated("{}", 1000)), R"(invalid reference record "")"},
+      {catalogOf(valid + "," + repeated(valid, 1000)), R"(invalid reference record "r1")"},
+      // The first failing record is reported, not a type error after it,
+      {catalogOf(R"({"id":"x"},)" + repeated("1", 1000)), R"(invalid reference record "x")"},
+      // but a syntax error anywhere still comes first,
+      {catalogOf(repeated("{}", 1000) + ",]"), "invalid JSON at byte 3057: syntax error"},
+      // and so do the catalog's own rules, wherever they stand.
+      {catalogOf(repeated("{}", 1000), R"(,"schemaVersion":2)"), "invalid catalog schema"},
+      {omittedMarker("", R"("models":[{}],)"), "invalid omitted catalog provenance or counts"},
+      {catalogOf(repeated("{}", 1000), R"(,"distribution":{"kind":"full"})"), "invalid or unexpectedly empty catalog"},
+      // The model list given again replaces the failing one.
+      {catalogOf(repeated("{}", 1000), ",\"models\":[" + valid + "]"), ""},
+      {catalogOf(repeated("{}", 1000), R"(,"models":null)"), "invalid or unexpectedly empty catalog"},
+  };
+  CatalogFiles files;
+  for (const auto& c : cases) {
+    ASSERT_LT(c.text.size(), kLimit);
+    auto catalog = files.load(c.text);
+    EXPECT_EQ(catalog.ok() ? "" : catalog.error().message(), c.error) << c.text.substr(0, 200);
+    if (!c.alsoInMemory) continue;
+    auto inMemory = readCameraCatalog(c.text);
+    EXPECT_EQ(inMemory.ok() ? "" : inMemory.error().message(), c.error) << "in memory: " << c.text.substr(0, 200);
+  }
+}
+
 TEST(CatalogLoader, PassesOnThePlatformErrorForAMissingFile) {
   CatalogFiles files;
   std::string path = files.write("") + ".missing";
