@@ -56,9 +56,10 @@ std::optional<PageAddress> pageAddress(std::string_view value) {
   return PageAddress{address.encoded_host_and_port(), address.encoded_path()};
 }
 
-// isDotSegment is true for a path segment "." or "..": one that a browser or
-// a server removes together with the segment before it.
-bool isDotSegment(std::string_view segment) { return segment == "." || segment == ".."; }
+// isDotSegment is true for a path segment "." or ".." (`length` characters,
+// all dots when `allDots`): one that a browser or a server removes together
+// with the segment before it.
+bool isDotSegment(std::size_t length, bool allDots) { return allDots && (length == 1 || length == 2); }
 
 // hasDotSegment is true when the decoded path holds a dot segment. A page
 // address under a site's prefix must stay under it, so such an address is
@@ -70,7 +71,7 @@ bool hasDotSegment(const boost::urls::decode_view& path) {
   bool dots = true;        // and whether it is all dots
   for (char c : path) {
     if (c == '/' || c == '\\') {
-      if (dots && (length == 1 || length == 2)) return true;
+      if (isDotSegment(length, dots)) return true;
       length = 0;
       dots = true;
     } else {
@@ -78,23 +79,13 @@ bool hasDotSegment(const boost::urls::decode_view& path) {
       dots = dots && c == '.';
     }
   }
-  return dots && (length == 1 || length == 2);
+  return isDotSegment(length, dots);
 }
 
 bool onSite(const PageAddress& address, const AllowedSite& site) {
   if (address.hostAndPort != site.host || address.path.decoded_size() < site.pathPrefix.size()) return false;
   boost::urls::decode_view path = *address.path;
   return std::equal(site.pathPrefix.begin(), site.pathPrefix.end(), path.begin()) && !hasDotSegment(path);
-}
-
-// hasPlainDotSegment is hasDotSegment for a path without percent-encoding.
-bool hasPlainDotSegment(std::string_view path) {
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = std::min(path.find('/', start), path.size());
-    if (isDotSegment(path.substr(start, end - start))) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 // plainPageOnSite accepts, without the parser, the form that nearly every
@@ -111,11 +102,23 @@ bool plainPageOnSite(std::string_view value, const AllowedSite& site) {
   if (!rest.starts_with(site.host)) return false;
   std::string_view path = rest.substr(site.host.size());  // every prefix starts with "/", which ends the host
   if (!path.starts_with(site.pathPrefix)) return false;
-  bool plain = std::all_of(path.begin(), path.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~' || c == '/';
-  });
-  return plain && !hasPlainDotSegment(path);
+  // One pass: every character plain, and no segment made of one or two dots.
+  std::size_t length = 0;  // of the segment so far
+  bool dots = true;        // and whether it is all dots
+  for (char c : path) {
+    if (c == '/') {
+      if (isDotSegment(length, dots)) return false;
+      length = 0;
+      dots = true;
+      continue;
+    }
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                 c == '_' || c == '~';
+    if (!plain) return false;
+    ++length;
+    dots = dots && c == '.';
+  }
+  return !isDotSegment(length, dots);
 }
 
 }  // namespace
