@@ -66,7 +66,8 @@ bool isDotSegment(std::size_t length, bool allDots) { return allDots && (length 
 // refused rather than resolved: its dots may be percent-encoded ("%2e"), and
 // it is split at encoded slashes and backslashes as well, since servers
 // differ in whether they decode those first.
-bool hasDotSegment(const boost::urls::decode_view& path) {
+template <class Path>
+bool hasDotSegment(const Path& path) {
   std::size_t length = 0;  // of the segment so far
   bool dots = true;        // and whether it is all dots
   for (char c : path) {
@@ -102,23 +103,13 @@ bool plainPageOnSite(std::string_view value, const AllowedSite& site) {
   if (!rest.starts_with(site.host)) return false;
   std::string_view path = rest.substr(site.host.size());  // every prefix starts with "/", which ends the host
   if (!path.starts_with(site.pathPrefix)) return false;
-  // One pass: every character plain, and no segment made of one or two dots.
-  std::size_t length = 0;  // of the segment so far
-  bool dots = true;        // and whether it is all dots
-  for (char c : path) {
-    if (c == '/') {
-      if (isDotSegment(length, dots)) return false;
-      length = 0;
-      dots = true;
-      continue;
-    }
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                 c == '_' || c == '~';
-    if (!plain) return false;
-    ++length;
-    dots = dots && c == '.';
-  }
-  return !isDotSegment(length, dots);
+  bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '/';
+  });
+  // The path starts with "/", so a dot segment starts with "/.": most paths
+  // hold none, and only those that do are split.
+  return plain && (path.find("/.") == std::string_view::npos || !hasDotSegment(path));
 }
 
 }  // namespace

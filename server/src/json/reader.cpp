@@ -210,6 +210,11 @@ class Binder {
       frames_.push_back(Frame{Frame::Kind::skip});
       return true;
     }
+    // A member's object replaces whatever an earlier occurrence of its key
+    // left: the last value wins whole, not merged. Every other kind of value
+    // replaces the field anyway (an array empties its list first), and null
+    // resets it.
+    if (!slot.fresh) slot.ops->reset(slot.target);
     void* record = slot.ops->beginObject(slot.target);
     if (record == nullptr) {
       mismatch("an object", slot.ops);
@@ -284,10 +289,6 @@ class Binder {
         frame.lastField = entry;
         frame.memberTarget = entry->member(frame.target);
         frame.memberOps = entry->ops;
-        // A member given again is read from scratch: its last value wins whole.
-        const std::uint64_t bit = std::uint64_t{1} << (entry - frame.record->fields);
-        if ((frame.given & bit) != 0) entry->ops->reset(frame.memberTarget);
-        frame.given |= bit;
       } else {
         frame.memberTarget = nullptr;
         frame.memberOps = nullptr;
@@ -351,7 +352,6 @@ class Binder {
     void* memberTarget = nullptr;  // the field named by the last key, or none
     const TypeOps* memberOps = nullptr;
     const FieldEntry* lastField = nullptr;  // the field of the previous known member
-    std::uint64_t given = 0;                // of a record: the fields its object gave so far, by position
     void* element = nullptr;                // of a list: the element being read
     std::size_t elements = 0;               // of a list
     std::size_t reserved = 0;               // room set aside in a large list, or 0
@@ -361,6 +361,7 @@ class Binder {
   struct Slot {
     void* target = nullptr;
     const TypeOps* ops = nullptr;  // nullptr: the value is skipped
+    bool fresh = false;            // the target was just made: a list's new element, or the root
   };
 
   // nextSlot returns where the value that starts now goes: nowhere once
@@ -368,7 +369,7 @@ class Binder {
   // syntax error, and keeping more would only cost memory.
   Slot nextSlot() {
     if (failed_) return {};
-    if (frames_.empty()) return {rootTarget_, rootOps_};
+    if (frames_.empty()) return {rootTarget_, rootOps_, true};
     Frame& frame = frames_.back();
     switch (frame.kind) {
       case Frame::Kind::record: {
@@ -384,7 +385,7 @@ class Binder {
         }
         ++frame.elements;
         frame.element = frame.listOps->appendElement(frame.target);
-        return {frame.element, frame.elementOps};
+        return {frame.element, frame.elementOps, true};
       case Frame::Kind::skip: return {};
     }
     return {};

@@ -6,8 +6,8 @@
 // Rules, shared by request bodies, the state file and the catalog file:
 //  - member names match the record's keys exactly or, failing that, without
 //    regard to letter case; when a member appears twice the last one wins
-//    whole: the field is emptied before the later value is read, so a
-//    repeated object replaces the earlier one rather than adding to it;
+//    whole: an object value is read into an emptied field, so a repeated
+//    object replaces the earlier one rather than adding to it;
 //  - `null` leaves the field empty: an absent optional, a never-set list,
 //    or the field's default value;
 //  - integer fields take only integral literals that fit in 64 bits; float
@@ -130,8 +130,6 @@ template <Record R>
 struct RecordTable {
   static constexpr auto fields = R::jsonFields();
   static constexpr std::size_t count = std::tuple_size_v<decltype(fields)>;
-  // The reader notes the fields an object gave in one 64-bit mask.
-  static_assert(count <= 64, "a record has at most 64 fields");
 
   template <std::size_t I>
   using MemberType = std::remove_cvref_t<decltype(std::declval<R&>().*(std::get<I>(fields).member))>;
