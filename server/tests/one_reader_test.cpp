@@ -73,8 +73,8 @@ void check(const std::vector<Case>& cases) {
 TEST(OneReader, ReadsLoneSurrogateEscapesAsReplacementCharacters) {
   const std::string r = kReplacement;
   check({
-      {"body, high surrogate inside a name", [] { return personNameFromBody(R"({"name":"Ab\ud800c","department":"D"})"); },
-       "Ab" + r + "c"},
+      {"body, high surrogate inside a name",
+       [] { return personNameFromBody(R"({"name":"Ab\ud800c","department":"D"})"); }, "Ab" + r + "c"},
       {"body, low surrogate first", [] { return personNameFromBody(R"({"name":"\udc00xy","department":"D"})"); },
        r + "xy"},
       {"body, a pair cut before its end", [] { return personNameFromBody(R"({"name":"Ok \ud83d","department":"D"})"); },
@@ -90,7 +90,8 @@ TEST(OneReader, ReadsLoneSurrogateEscapesAsReplacementCharacters) {
        [] { return catalogModel(R"(,"model":"CX \ud800\u0041")", [](const CameraReference& m) { return m.model; }); },
        "CX " + r + "A"},
       {"catalog, key with a surrogate is another key",
-       [] { return catalogModel(R"(,"mod\udfffel":"x")", [](const CameraReference& m) { return m.model; }); }, "CX Pro"},
+       [] { return catalogModel(R"(,"mod\udfffel":"x")", [](const CameraReference& m) { return m.model; }); },
+       "CX Pro"},
   });
 }
 

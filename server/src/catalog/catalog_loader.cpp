@@ -100,8 +100,8 @@ bool validEvidence(const ManufacturerEvidence& evidence, const CameraReference& 
 // that fails names the record. `seenBefore` says whether an earlier record
 // has the same id.
 Status checkModel(const CameraReference& model, bool seenBefore) {
-  if (model.id.empty() || seenBefore || model.brand.empty() || model.model.empty() ||
-      model.testedInLumaKor || model.lifecycle != kUnknownLifecycle) {
+  if (model.id.empty() || seenBefore || model.brand.empty() || model.model.empty() || model.testedInLumaKor ||
+      model.lifecycle != kUnknownLifecycle) {
     return recordError(kBadRecord, model);
   }
   const bool fromManufacturer = model.sourceKind == kManufacturerSourceKind;

@@ -659,17 +659,17 @@ class ValueParser {
   boost::system::error_code error_;
   std::size_t consumed_ = 0;  // bytes the tokenizer took
 
-  std::uint64_t received_ = 0;  // bytes given to write
-  std::string held_;            // the last bytes received, not yet given to the tokenizer
-  std::string_view piece_;      // the piece being written
+  std::uint64_t received_ = 0;   // bytes given to write
+  std::string held_;             // the last bytes received, not yet given to the tokenizer
+  std::string_view piece_;       // the piece being written
   std::uint64_t pieceFrom_ = 0;  // its position in the text
   std::string copy_;             // the piece with escapes replaced, when copied_
   bool copied_ = false;
 
   Escape escape_ = Escape::none;
-  std::uint64_t escapeAt_ = 0;   // position of the backslash of the escape being read
-  unsigned unit_ = 0;            // its code unit so far
-  int digits_ = 0;               // and how many hex digits it had
+  std::uint64_t escapeAt_ = 0;    // position of the backslash of the escape being read
+  unsigned unit_ = 0;             // its code unit so far
+  int digits_ = 0;                // and how many hex digits it had
   std::uint64_t highAt_ = kNone;  // position of a high surrogate's escape waiting for its pair
 };
 

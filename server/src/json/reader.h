@@ -101,7 +101,7 @@ struct RecordOps {
 // TypeOps tells the reader how to store each kind of JSON value into one C++
 // type; a null function means that JSON type does not fit.
 struct TypeOps {
-  const char* name;  // for messages
+  const char* name;             // for messages
   void (*reset)(void* target);  // back to the type's default value
   bool (*onString)(void* target, std::string_view value);
   bool (*onNumber)(void* target, std::string_view literal);
@@ -269,10 +269,9 @@ const TypeOps* opsFor() {
   static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
                     std::is_same_v<T, double> || IsList<T>::value || IsOptional<T>::value || Record<T>,
                 "type has no JSON form");
-  static const TypeOps ops{Ops<T>::name(),       &Ops<T>::reset,         &Ops<T>::onString,
-                           &Ops<T>::onNumber,     &Ops<T>::onBool,        &Ops<T>::beginObject,
-                           &Ops<T>::recordOps,    &Ops<T>::beginArray,    &Ops<T>::reserve,
-                           &Ops<T>::appendElement, &Ops<T>::removeLast,   &Ops<T>::elementOps};
+  static const TypeOps ops{Ops<T>::name(),   &Ops<T>::reset,         &Ops<T>::onString,   &Ops<T>::onNumber,
+                           &Ops<T>::onBool,  &Ops<T>::beginObject,   &Ops<T>::recordOps,  &Ops<T>::beginArray,
+                           &Ops<T>::reserve, &Ops<T>::appendElement, &Ops<T>::removeLast, &Ops<T>::elementOps};
   return &ops;
 }
 
