@@ -8,6 +8,10 @@
 #   catalog-load                   peak resident memory once started on the catalog
 #   catalog-export-growth          growth of the peak over the resident memory
 #                                  before GET /api/v1/device-catalog/export
+#   catalog-refused-empty,         peak resident memory once started on a catalog
+#   catalog-refused-mistyped       just under 64 MiB whose model list is all
+#                                  empty records ({},{},…) or numbers (1,1,…):
+#                                  the server refuses it and serves on without
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source server/bench/common.sh
@@ -41,3 +45,23 @@ echo 5 >"/proc/$SERVER_PID/clear_refs"
 curl -s -o "$WORK/export.csv" "$SERVER_URL/api/v1/device-catalog/export"
 after=$(memory_kib "$SERVER_PID" VmHWM)
 echo "memory catalog-export-growth kib=$((after - before)) csv_bytes=$(stat -c %s "$WORK/export.csv")"
+stop_server
+
+# catalog_of RECORD COUNT FILE writes a catalog whose model list is RECORD
+# given COUNT times.
+catalog_of() {
+  {
+    printf '{"schemaVersion":1,"source":{"name":"Pathological"},"models":['
+    { yes "$1," || true; } | head -n "$(($2 - 1))" | tr -d '\n'  # yes ends on SIGPIPE
+    printf '%s]}' "$1"
+  } >"$3"
+}
+# Three and two bytes a record, just under the 64 MiB limit.
+catalog_of '{}' 22369000 "$WORK/empty-records.json"
+catalog_of 1 33554000 "$WORK/mistyped-records.json"
+for kind in empty mistyped; do
+  start_server "$WORK/seed/state.json" "$WORK/$kind-records.json"
+  settle
+  echo "memory catalog-refused-$kind kib=$(memory_kib "$SERVER_PID" VmHWM) file_bytes=$(stat -c %s "$WORK/$kind-records.json")"
+  stop_server
+done

@@ -88,4 +88,15 @@ END {
 
   idle = v["idle-seed.kib"] / 1024
   row("idle resident memory with the seed (peak)", "<= 12 MiB", sprintf("%.1f MiB", idle), idle <= 12)
+
+  # The loader keeps only the catalog it accepts: a 64 MiB catalog peaks
+  # within twice its file, a refused one of failing records near idle.
+  load = v["catalog-load.kib"] / 1024
+  row("64 MiB catalog, peak resident memory", "<= 2x the file", sprintf("%.0f MiB", load), load <= 128)
+  for (n = 1; n <= 2; n++) {
+    kind = n == 1 ? "empty" : "mistyped"
+    peak = v["catalog-refused-" kind ".kib"] / 1024
+    row(sprintf("64 MiB catalog, %s records (refused), peak over idle", kind), "<= 16 MiB",
+        sprintf("%.1f MiB (peak %.1f MiB)", peak - idle, peak), have("catalog-refused-" kind ".kib") && peak - idle <= 16)
+  }
 }

@@ -18,8 +18,8 @@ namespace {
 using testing::CatalogFiles;
 
 // The record builders append `extra` members last; since the last of two
-// equal keys wins (and a repeated object is merged), `extra` overrides the
-// valid defaults.
+// equal keys wins (a repeated object replaces the earlier one whole), `extra`
+// overrides the valid defaults.
 std::string research(std::string_view extra = "") {
   return R"({"id":"r1","brand":"Corvex","model":"CX Pro","reportedCodecs":"H.264",)"
          R"("sourceUrl":"https://www.luxriot.com/device/corvex-cx-pro","checkedAt":"2026-10-16",)"
@@ -27,13 +27,18 @@ std::string research(std::string_view extra = "") {
          std::string(extra) + "}";
 }
 
+// The manufacturer record's own evidence, with `extra` members last.
+std::string ownEvidence(std::string_view extra = "") {
+  return R"("manufacturerEvidence":{"brand":"Brightfield","model":"BF-410",)"
+         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19",)"
+         R"("lifecycle":"unknown","note":"")" +
+         std::string(extra) + "}";
+}
+
 std::string manufacturer(std::string_view extra = "") {
   return R"({"id":"m1","brand":"Brightfield","model":"BF-410","sourceKind":"manufacturer",)"
-         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19","lifecycle":"unknown",)"
-         R"("manufacturerEvidence":{"brand":"Brightfield","model":"BF-410",)"
-         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19",)"
-         R"("lifecycle":"unknown","note":""})" +
-         std::string(extra) + "}";
+         R"("sourceUrl":"https://www.dahuasecurity.com/products/bf-410","checkedAt":"2026-10-19","lifecycle":"unknown",)" +
+         ownEvidence() + std::string(extra) + "}";
 }
 
 // Evidence of another maker's page for the research record "r1".
@@ -49,11 +54,15 @@ std::string catalogOf(std::string_view models, std::string_view extra = "") {
          std::string(extra) + "}";
 }
 
-std::string omittedMarker(std::string_view extra = "", std::string_view models = R"("models":[],)") {
-  return R"({"schemaVersion":1,"retrievedAt":"","source":{"name":"lumaKor empty catalog","url":"",)"
+std::string omittedSource(std::string_view extra = "") {
+  return R"("source":{"name":"lumaKor empty catalog","url":"",)"
          R"("scope":"anything","totalBrands":0,"completedBrands":0,"totalModels":0,"fullSourceCoverage":false,)"
-         R"("failedBrands":[]},)" +
-         std::string(models) +
+         R"("failedBrands":[])" +
+         std::string(extra) + "}";
+}
+
+std::string omittedMarker(std::string_view extra = "", std::string_view models = R"("models":[],)") {
+  return R"({"schemaVersion":1,"retrievedAt":"",)" + omittedSource() + "," + std::string(models) +
          R"("distribution":{"kind":"omitted","reason":"research-catalog-redistribution-unverified"})" +
          std::string(extra) + "}";
 }
@@ -78,20 +87,22 @@ TEST(CatalogLoader, RefusesBrokenCatalogsWithTheFirstFailure) {
 
       // The omitted-catalog marker, exactly.
       {omittedMarker(), ""},
-      {omittedMarker(R"(,"source":{"scope":"other words","failedBrands":null})"), ""},
+      {omittedMarker("," + omittedSource(R"(,"scope":"other words","failedBrands":null)")), ""},
       {omittedMarker("", ""), "invalid omitted catalog provenance or counts"},
       {omittedMarker("", R"("models":null,)"), "invalid omitted catalog provenance or counts"},
       {omittedMarker(",\"models\":[" + research() + "]"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"distribution":{"reason":"cleared"})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"retrievedAt":"2026-10-20")"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"name":"Fixture"})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"url":"https://www.luxriot.com/device/"})"),
+      {omittedMarker(R"(,"distribution":{"kind":"omitted","reason":"cleared"})"),
        "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"totalBrands":1})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"completedBrands":1})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"totalModels":1})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"fullSourceCoverage":true})"), "invalid omitted catalog provenance or counts"},
-      {omittedMarker(R"(,"source":{"failedBrands":[{"url":"u","error":"e"}]})"),
+      {omittedMarker(R"(,"retrievedAt":"2026-10-20")"), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"name":"Fixture")")), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"url":"https://www.luxriot.com/device/")")),
+       "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"totalBrands":1)")), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"completedBrands":1)")), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"totalModels":1)")), "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"fullSourceCoverage":true)")),
+       "invalid omitted catalog provenance or counts"},
+      {omittedMarker("," + omittedSource(R"(,"failedBrands":[{"url":"u","error":"e"}])")),
        "invalid omitted catalog provenance or counts"},
       {omittedMarker(R"(,"schemaVersion":0)"), "invalid catalog schema"},
 
@@ -133,16 +144,15 @@ TEST(CatalogLoader, RefusesBrokenCatalogsWithTheFirstFailure) {
       // Manufacturer records must carry evidence of their own page.
       {catalogOf(manufacturer()), ""},
       {catalogOf(manufacturer(R"(,"manufacturerEvidence":null)")), R"(invalid reference source URL for "m1")"},
-      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"brand":"Brightfield Systems"})")),
+      {catalogOf(manufacturer("," + ownEvidence(R"(,"brand":"Brightfield Systems")"))),
        R"(invalid reference source URL for "m1")"},
-      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"model":"BF-410 PTZ"})")),
+      {catalogOf(manufacturer("," + ownEvidence(R"(,"model":"BF-410 PTZ")"))),
        R"(invalid reference source URL for "m1")"},
-      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"sourceUrl":"https://www.axis.com/products/bf-410"})")),
+      {catalogOf(manufacturer("," + ownEvidence(R"(,"sourceUrl":"https://www.axis.com/products/bf-410")"))),
        R"(invalid reference source URL for "m1")"},
       {catalogOf(manufacturer(R"(,"sourceUrl":"https://www.luxriot.com/device/bf-410")")),
        R"(invalid reference source URL for "m1")"},
-      {catalogOf(manufacturer(R"(,"manufacturerEvidence":{"checkedAt":""})")),
-       R"(invalid manufacturer evidence for "m1")"},
+      {catalogOf(manufacturer("," + ownEvidence(R"(,"checkedAt":"")"))), R"(invalid manufacturer evidence for "m1")"},
 
       // Evidence, with any source kind.
       {catalogOf(research(evidence())), ""},
@@ -217,6 +227,62 @@ TEST(CatalogLoader, ReadsFilesLongerThanOneBlock) {
   }
   // The comma before the padding leaves the array without its last element.
   EXPECT_EQ(syntaxError.rfind("invalid JSON at byte " + std::to_string(broken.size() - 3), 0), 0u) << syntaxError;
+}
+
+// repeated returns `element` given `count` times, separated by commas.
+std::string repeated(std::string_view element, std::size_t count) {
+  std::string list;
+  list.reserve(count * (element.size() + 1));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) list += ',';
+    list += element;
+  }
+  return list;
+}
+
+// Records are checked as they are read and the first failing one ends the
+// model list: a file of records that fail is refused with the first of them
+// and keeps nothing after it, however large. Near the size limit such files
+// once took tens of gigabytes and aborted; here they are refused like any
+// other (the memory they take is measured by the benchmarks).
+TEST(CatalogLoader, StopsAtTheFirstFailingRecord) {
+  // Just under the size limit: three and two bytes a record.
+  constexpr std::size_t kLimit = 64 * 1024 * 1024;
+  const std::string emptyRecords = catalogOf(repeated("{}", kLimit / 3 - 20));
+  const std::string mistypedRecords = catalogOf(repeated("1", kLimit / 2 - 30));
+  const std::string valid = research();
+  struct Case {
+    std::string text;
+    std::string error;
+    bool alsoInMemory = true;  // read through readCameraCatalog as well as from its file
+  };
+  const Case cases[] = {
+      {emptyRecords, R"(invalid reference record "")", false},
+      {mistypedRecords, "cannot read the number 1 into a field of type object", false},
+      {catalogOf(repeated("null", 1000)), R"(invalid reference record "")"},
+      {catalogOf(valid + "," + repeated("{}", 1000)), R"(invalid reference record "")"},
+      {catalogOf(valid + "," + repeated(valid, 1000)), R"(invalid reference record "r1")"},
+      // The first failing record is reported, not a type error after it,
+      {catalogOf(R"({"id":"x"},)" + repeated("1", 1000)), R"(invalid reference record "x")"},
+      // but a syntax error anywhere still comes first,
+      {catalogOf(repeated("{}", 1000) + ",]"), "invalid JSON at byte 3057: syntax error"},
+      // and so do the catalog's own rules, wherever they stand.
+      {catalogOf(repeated("{}", 1000), R"(,"schemaVersion":2)"), "invalid catalog schema"},
+      {omittedMarker("", R"("models":[{}],)"), "invalid omitted catalog provenance or counts"},
+      {catalogOf(repeated("{}", 1000), R"(,"distribution":{"kind":"full"})"), "invalid or unexpectedly empty catalog"},
+      // The model list given again replaces the failing one.
+      {catalogOf(repeated("{}", 1000), ",\"models\":[" + valid + "]"), ""},
+      {catalogOf(repeated("{}", 1000), R"(,"models":null)"), "invalid or unexpectedly empty catalog"},
+  };
+  CatalogFiles files;
+  for (const auto& c : cases) {
+    ASSERT_LT(c.text.size(), kLimit);
+    auto catalog = files.load(c.text);
+    EXPECT_EQ(catalog.ok() ? "" : catalog.error().message(), c.error) << c.text.substr(0, 200);
+    if (!c.alsoInMemory) continue;
+    auto inMemory = readCameraCatalog(c.text);
+    EXPECT_EQ(inMemory.ok() ? "" : inMemory.error().message(), c.error) << "in memory: " << c.text.substr(0, 200);
+  }
 }
 
 TEST(CatalogLoader, PassesOnThePlatformErrorForAMissingFile) {
@@ -346,6 +412,51 @@ TEST(SourceAddresses, AcceptOnlyPagesOfTheirAllowlistedSites) {
     EXPECT_EQ(validManufacturerURL(c.url), c.manufacturer) << c.url;
     EXPECT_EQ(validResearchSourceURL(c.url), c.research) << c.url;
   }
+}
+
+// A path under a site's prefix must stay under it: a "." or ".." segment,
+// raw or percent-encoded, refuses the address instead of being resolved.
+TEST(SourceAddresses, RefuseDotSegmentsRawOrEncoded) {
+  struct Case {
+    const char* url;
+    bool manufacturer;  // validManufacturerURL
+    bool research;      // validResearchSourceURL
+  };
+  const Case cases[] = {
+      {"https://www.luxriot.com/device/../../admin", false, false},
+      {"https://www.luxriot.com/device/%2e%2e/%2e%2e/admin", false, false},
+      {"https://www.luxriot.com/device/%2E%2e/admin", false, false},
+      {"https://www.luxriot.com/device/.%2E/admin", false, false},
+      {"https://www.luxriot.com/device/./x", false, false},
+      {"https://www.luxriot.com/device/%2e/x", false, false},
+      {"https://www.luxriot.com/device/x/..", false, false},
+      {"https://www.luxriot.com/device/x/.", false, false},
+      {"https://www.luxriot.com/device/x/%2e%2e", false, false},
+      {"https://www.luxriot.com/device/..%2fadmin", false, false},
+      {"https://www.luxriot.com/device/..%5Cadmin", false, false},
+      {"https://www.axis.com/products/../admin", false, false},
+      {"https://www.axis.com/products/%2e%2e/admin", false, false},
+      {"https://www.axis.com/products/%2E%2E/%2E%2E/etc", false, false},
+      {"https://support.hanwhavision.com/..", false, false},
+      {"https://support.hanwhavision.com/%2e", false, false},
+      {"https://www.tp-link.com/en/business-networking/vigi-network-camera/./x", false, false},
+      // Dots that are part of a name are no segment of their own.
+      {"https://www.luxriot.com/device/...", false, true},
+      {"https://www.luxriot.com/device/x..y", false, true},
+      {"https://www.luxriot.com/device/.x", false, true},
+      {"https://www.luxriot.com/device/x%2e", false, true},
+      {"https://us.hikvision.com/sites/default/files/x.pdf", true, false},
+      {"https://www.axis.com/products/p.1/..x", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(validManufacturerURL(c.url), c.manufacturer) << c.url;
+    EXPECT_EQ(validResearchSourceURL(c.url), c.research) << c.url;
+  }
+  // The repro: such a record refuses the whole catalog.
+  EXPECT_EQ(readCameraCatalog(catalogOf(research(R"(,"sourceUrl":"https://www.luxriot.com/device/../../admin")")))
+                .error()
+                .message(),
+            R"(invalid reference source URL for "r1")");
 }
 
 TEST(QuoteText, EscapesWhatDoesNotPrint) {

@@ -266,6 +266,88 @@ TEST(JsonReader, ReplacesInvalidUtf8WithReplacementCharacters) {
   EXPECT_EQ(p.name, "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// Boost's tokenizer refuses lone surrogate escapes, so the reader rewrites
+// them first: only escapes of lone surrogates change, and every byte keeps
+// its position.
+TEST(JsonReader, ReadsLoneSurrogateEscapesAsReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    const char* value;  // the JSON string, quotes included
+    std::string read;
+  };
+  const Case cases[] = {
+      {R"("\ud800")", r},
+      {R"("\uDBFF\uDFFF")", "\xF4\x8F\xBF\xBF"},
+      {R"("\ud800\ud800\udc00")", r + "\xF0\x90\x80\x80"},
+      {R"("\udc00\ud800")", r + r},
+      {R"("\ud800\u0041")", r + "A"},
+      {R"("\ud800\n")", r + "\n"},
+      {R"("\ud800\\")", r + "\\"},
+      {R"("\ud800\"")", r + "\""},
+      {R"("\\ud800")", "\\ud800"},
+      {R"("\\\ud800")", "\\" + r},
+      {R"("\\\\ud800")", "\\\\ud800"},
+      {R"("a\ud800 b")", "a" + r + " b"},
+      {R"("\ud7ff\ue000")", "\xED\x9F\xBF\xEE\x80\x80"},
+      {"\"\xFF\\udfff\"", r + r},
+  };
+  for (const auto& c : cases) {
+    Probe p;
+    std::string text = std::string(R"({"name":)") + c.value + "}";
+    ReadResult result = readProbe(text, p);
+    ASSERT_TRUE(result.ok()) << c.value << ": " << result.message;
+    EXPECT_EQ(p.name, c.read) << c.value;
+    EXPECT_EQ(result.consumed, text.size()) << c.value;
+  }
+  // A syntax error after a rewritten escape is reported at its own byte.
+  Probe p;
+  EXPECT_EQ(readProbe(R"({"name":"\ud800",})", p).message, readProbe(R"({"name":"\u0041",})", p).message);
+  EXPECT_EQ(readProbe(R"({"name":"\ud800\u00")", p).message, readProbe(R"({"name":"\u0041\u00")", p).message);
+  EXPECT_EQ(readProbe(R"({"name":"\ud800\u00G0"})", p).message, readProbe(R"({"name":"\u0041\u00G0"})", p).message);
+  EXPECT_EQ(readProbe(R"({"name":"\ud800)", p).outcome, ReadResult::Outcome::incomplete);
+}
+
+// A key given twice is read from scratch the second time: the last value
+// wins whole, whatever its letter case, and null leaves the field empty.
+TEST(JsonReader, TakesTheLastValueOfARepeatedKeyWhole) {
+  struct Case {
+    const char* text;
+    const char* written;  // the probe as the writer puts it
+  };
+  const Case cases[] = {
+      {R"({"point":{"x":0.5,"y":1},"point":{"y":2}})",
+       R"({"name":"","count":0,"ratio":0,"flag":false,"confidence":null,"note":null,"tags":null,"point":{"x":0,"y":2}})"},
+      {R"({"Point":{"x":0.5},"pOINT":{"y":2}})",
+       R"({"name":"","count":0,"ratio":0,"flag":false,"confidence":null,"note":null,"tags":null,"point":{"x":0,"y":2}})"},
+      {R"({"point":{"x":0.5},"point":null})",
+       R"({"name":"","count":0,"ratio":0,"flag":false,"confidence":null,"note":null,"tags":null,"point":null})"},
+      {R"({"name":"a","count":3,"ratio":1.5,"flag":true,"name":null,"count":null,"ratio":null,"flag":null})",
+       R"({"name":"","count":0,"ratio":0,"flag":false,"confidence":null,"note":null,"tags":null,"point":null})"},
+      {R"({"note":"a","confidence":0.5,"tags":["a"],"note":null,"confidence":null,"tags":null})",
+       R"({"name":"","count":0,"ratio":0,"flag":false,"confidence":null,"note":null,"tags":null,"point":null})"},
+      {R"({"tags":["a","b"],"tags":["c"],"name":"x","name":"y"})",
+       R"({"name":"y","count":0,"ratio":0,"flag":false,"confidence":null,"note":null,"tags":["c"],"point":null})"},
+  };
+  for (const auto& c : cases) {
+    Probe p;
+    ReadResult result = readProbe(c.text, p);
+    ASSERT_TRUE(result.ok()) << c.text << ": " << result.message;
+    EXPECT_EQ(json::toJson(p), c.written) << c.text;
+  }
+}
+
+// After the first binding error nothing more is stored, while the rest of
+// the text is still read for its syntax.
+TEST(JsonReader, StoresNothingAfterTheFirstBindingError) {
+  Probe p;
+  ReadResult result = readProbe(R"({"tags":["a",1,"b","c"],"name":"after"})", p);
+  EXPECT_EQ(result.outcome, ReadResult::Outcome::mismatch);
+  EXPECT_EQ(result.message, "cannot read the number 1 into a field of type string");
+  EXPECT_EQ(p.tags.size(), 2u);  // "a" and the element the number was meant for
+  EXPECT_EQ(p.name, "");
+  EXPECT_EQ(readProbe(R"({"tags":["a",1,"b","c"],"name":"after",})", p).outcome, ReadResult::Outcome::syntaxError);
+}
+
 // A text given in pieces, down to one byte each, reads as it does whole:
 // keys, strings (escapes and invalid UTF-8 included) and numbers split
 // anywhere, the same outcome and message, and the value ending at the same
@@ -280,6 +362,10 @@ TEST(JsonReader, ReadsATextInPiecesAsInOnePiece) {
       R"({"name":"x",})",
       R"({"name":)",
       "",
+      R"({"name":"\ud800x\udc00\ud83d\ude00\\ud800\ud800\ud800\udc00","note":"\ud800"})",
+      R"({"name":"\ud800"}  {"name":"b"})",
+      R"({"name":"\ud800\ud800",})",
+      R"({"name":"\ud800\u00)",
   };
   for (const std::string& text : texts) {
     Probe whole;

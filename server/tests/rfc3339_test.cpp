@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace lumakor {
 namespace {
 
@@ -18,7 +20,7 @@ TEST(Rfc3339, ParsesStrictlyAndFormatsBack) {
       {"2026-10-24T09:15:00+00:00", true, "2026-10-24T09:15:00Z"},
       {"2026-10-24T09:15:00-03:30", true, "2026-10-24T09:15:00-03:30"},
       {"2024-02-29T00:00:00Z", true, "2024-02-29T00:00:00Z"},
-      {"2026-10-24T09:15:00.1234567891Z", false, ""},
+      {"2026-10-24T09:15:00.1234567891Z", true, "2026-10-24T09:15:00.123456789Z"},
       {"2026-10-24T09:15:00.Z", false, ""},
       {"2026-10-24t09:15:00Z", false, ""},
       {"2026-10-24T09:15:00z", false, ""},
@@ -39,6 +41,34 @@ TEST(Rfc3339, ParsesStrictlyAndFormatsBack) {
     if (t) {
       EXPECT_EQ(formatRfc3339Nano(*t), c.nano);
     }
+  }
+}
+
+// A fraction may have any number of digits: the first nine are the
+// nanoseconds, the rest are cut off, never rounded into the next second.
+TEST(Rfc3339, KeepsNanosecondsOfLongerFractions) {
+  struct Case {
+    std::string text;
+    std::int32_t nanos;
+    const char* nano;  // formatRfc3339Nano of the parsed value
+  };
+  const Case cases[] = {
+      {"2026-10-24T09:15:00.1234567891+10:00", 123456789, "2026-10-24T09:15:00.123456789+10:00"},
+      {"2026-10-24T09:15:00.12345678912345678901234567890Z", 123456789, "2026-10-24T09:15:00.123456789Z"},
+      {"2026-10-24T23:59:59.9999999999999-03:30", 999999999, "2026-10-24T23:59:59.999999999-03:30"},
+      {"2026-10-24T09:15:00.0000000009Z", 0, "2026-10-24T09:15:00Z"},
+      {"2026-10-24T09:15:00.5000000000Z", 500000000, "2026-10-24T09:15:00.5Z"},
+      {"2026-10-24T09:15:00." + std::string(5000, '7') + "Z", 777777777, "2026-10-24T09:15:00.777777777Z"},
+  };
+  for (const auto& c : cases) {
+    auto t = parseRfc3339(c.text);
+    ASSERT_TRUE(t.has_value()) << c.text;
+    EXPECT_EQ(t->nanos, c.nanos) << c.text;
+    EXPECT_EQ(formatRfc3339Nano(*t), c.nano);
+  }
+  for (const char* bad : {"2026-10-24T09:15:00.1234567891", "2026-10-24T09:15:00.1234567891x+10:00",
+                          "2026-10-24T09:15:00.1234567891+10", "2026-10-24T09:15:00.12345678910Z "}) {
+    EXPECT_FALSE(parseRfc3339(bad)) << bad;
   }
 }
 

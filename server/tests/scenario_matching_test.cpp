@@ -73,6 +73,8 @@ TEST(ValidateScenarioEvents, ChecksTheBatchInOrder) {
        [](List<ScenarioEvent>& b) { b[1].occurredAt = "1999-12-31T23:30:00-01:00"; }, kEventTime},
       {"nine fraction digits", [](List<ScenarioEvent>& b) { b[1].occurredAt = "2026-10-24T10:00:00.123456789+10:00"; },
        ""},
+      {"ten fraction digits", [](List<ScenarioEvent>& b) { b[1].occurredAt = "2026-10-24T09:15:00.1234567891+10:00"; },
+       ""},
       {"confidence above 1", [](List<ScenarioEvent>& b) { b[1].confidence = 1.01; }, kEventNumbers},
       {"negative duration", [](List<ScenarioEvent>& b) { b[1].durationSeconds = -1; }, kEventNumbers},
       {"the first failure decides",

@@ -1,6 +1,13 @@
 // Loading the reference catalog: read the file a block at a time and bind
-// each block as it arrives, check the records for provenance, sort them. Any
-// failure returns an error and drops everything read so far.
+// each block as it arrives, checking every record for provenance as soon as
+// it is read, then sort them. Any failure returns an error and drops
+// everything read so far.
+//
+// Memory: the text is never whole in memory (one block of it, and a string
+// that spans blocks), and the model list never holds more than the records
+// accepted so far plus the one being read, so a file of records that fail
+// costs no more than the records before the first failing one. The peak is
+// the loaded catalog, its sort keys and the facets, whatever the file holds.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +20,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -75,6 +83,96 @@ class FileDescriptor {
   int fd_;
 };
 
+Error recordError(std::string_view message, const CameraReference& model) {
+  return Error::invalidInput(std::string(message) + quoteText(model.id));
+}
+
+// validEvidence checks the evidence of `model`; `addressChecked` says that its
+// address already passed validManufacturerURL, parsing being the costly part.
+bool validEvidence(const ManufacturerEvidence& evidence, const CameraReference& model, bool addressChecked) {
+  return (addressChecked || validManufacturerURL(evidence.sourceUrl)) && !evidence.brand.empty() &&
+         evidence.model == model.model && !evidence.checkedAt.empty() &&
+         evidence.note.size() <= kMaxEvidenceNoteBytes &&
+         std::find(kEvidenceLifecycles.begin(), kEvidenceLifecycles.end(), evidence.lifecycle) !=
+             kEvidenceLifecycles.end();
+}
+
+// checkModel applies the record rules in their fixed order; the first one
+// that fails names the record. `seenBefore` says whether an earlier record
+// has the same id.
+Status checkModel(const CameraReference& model, bool seenBefore) {
+  if (model.id.empty() || seenBefore || model.brand.empty() || model.model.empty() || model.testedInLumaKor ||
+      model.lifecycle != kUnknownLifecycle) {
+    return recordError(kBadRecord, model);
+  }
+  const bool fromManufacturer = model.sourceKind == kManufacturerSourceKind;
+  if (!fromManufacturer && !model.sourceKind.empty() && model.sourceKind != kResearchSourceKind) {
+    return recordError(kBadSourceKind, model);
+  }
+  const auto& evidence = model.manufacturerEvidence;
+  bool sourceValid = fromManufacturer ? validManufacturerURL(model.sourceUrl) && evidence &&
+                                            evidence->sourceUrl == model.sourceUrl && evidence->brand == model.brand &&
+                                            evidence->model == model.model
+                                      : validResearchSourceURL(model.sourceUrl);
+  if (!sourceValid) return recordError(kBadSourceURL, model);
+  // A manufacturer record got here with its evidence on its own checked address.
+  if (evidence && !validEvidence(*evidence, model, fromManufacturer)) return recordError(kBadEvidence, model);
+  return {};
+}
+
+// RecordCheck applies the record rules to each model as the reader finishes
+// it, in the order of the file, so that the first failing record ends the
+// model list and the rest of the list is never kept.
+class RecordCheck final : public json::ElementCheck {
+ public:
+  // `expectedModels` sets aside room for that many ids at once.
+  RecordCheck(const List<CameraReference>& models, std::size_t expectedModels)
+      : ids_(expectedModels, IdHash{&models}, IdEqual{&models}), models_(models) {}
+
+  void restart() override {
+    ids_.clear();
+    failure_.reset();
+  }
+
+  bool accept(const void* element) override {
+    const auto& model = *static_cast<const CameraReference*>(element);
+    if (Status checked = checkModel(model, ids_.contains(std::string_view(model.id))); !checked.ok()) {
+      failure_ = checked.error();
+      return false;
+    }
+    // The model is the list's last.
+    ids_.insert(static_cast<std::uint32_t>(models_.size() - 1));
+    return true;
+  }
+
+  // failure is the first failing record of the model list, if one failed.
+  [[nodiscard]] const std::optional<Error>& failure() const { return failure_; }
+
+ private:
+  // The ids seen so far, kept as positions in the model list rather than as
+  // views of the ids: a growing list moves its models, and a short id moves
+  // with its model. An open-addressing set: a catalog holds a hundred
+  // thousand ids and more.
+  struct IdHash {
+    using is_transparent = void;
+    const List<CameraReference>* models;
+    std::size_t operator()(std::string_view id) const { return boost::hash<std::string_view>{}(id); }
+    std::size_t operator()(std::uint32_t at) const { return (*this)(std::string_view((*models)[at].id)); }
+  };
+  struct IdEqual {
+    using is_transparent = void;
+    const List<CameraReference>* models;
+    [[nodiscard]] std::string_view id(std::uint32_t at) const { return (*models)[at].id; }
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return id(a) == id(b); }
+    bool operator()(std::string_view a, std::uint32_t b) const { return a == id(b); }
+    bool operator()(std::uint32_t a, std::string_view b) const { return id(a) == b; }
+  };
+
+  boost::unordered_flat_set<std::uint32_t, IdHash, IdEqual> ids_;
+  const List<CameraReference>& models_;
+  std::optional<Error> failure_;
+};
+
 // The file is read and bound a block at a time, so that its text is never
 // in memory whole: a block this size stays in the processor's cache.
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
@@ -92,7 +190,8 @@ class CatalogText {
   // `expectedBytes` is the size of the whole text, from which the model list
   // is given its room at once.
   CatalogText(CameraCatalog& catalog, std::size_t expectedBytes)
-      : reader_(catalog, optionsFor(catalog, expectedBytes)) {}
+      : check_(catalog.models, expectedBytes / kFileBytesPerModel),
+        reader_(catalog, optionsFor(catalog, expectedBytes, check_)) {}
 
   void write(std::string_view piece) {
     std::size_t taken = reader_.write(piece);
@@ -106,23 +205,29 @@ class CatalogText {
     return {};
   }
 
+  // recordFailure is the first failing record, which ended the model list.
+  [[nodiscard]] const std::optional<Error>& recordFailure() const { return check_.failure(); }
+
  private:
-  static json::ReadOptions optionsFor(CameraCatalog& catalog, std::size_t expectedBytes) {
+  static json::ReadOptions optionsFor(CameraCatalog& catalog, std::size_t expectedBytes, RecordCheck& check) {
     json::ReadOptions options{json::UnknownMembers::ignore};
     options.largeList = &catalog.models;
     options.largeListElements = expectedBytes / kFileBytesPerModel;
+    options.largeListCheck = &check;
     return options;
   }
 
+  RecordCheck check_;
   json::ValueReader reader_;
   bool trailingData_ = false;
 };
 
 // readCatalogFile binds the file into `catalog`, refusing one over the size
-// limit before reading it. At most one byte more than the limit is read, in
-// case the file grew after its size was taken; a read error comes before
-// anything the text itself is refused for.
-Status readCatalogFile(const std::string& path, CameraCatalog& catalog) {
+// limit before reading it, and sets `recordFailure` to the first failing
+// record. At most one byte more than the limit is read, in case the file
+// grew after its size was taken; a read error comes before anything the text
+// itself is refused for.
+Status readCatalogFile(const std::string& path, CameraCatalog& catalog, std::optional<Error>& recordFailure) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return platformError("open", path);
   struct stat info {};
@@ -143,6 +248,7 @@ Status readCatalogFile(const std::string& path, CameraCatalog& catalog) {
     used += static_cast<std::size_t>(n);
     text.write(std::string_view(block.get(), static_cast<std::size_t>(n)));
   }
+  recordFailure = text.recordFailure();
   return text.finish();
 }
 
@@ -155,46 +261,6 @@ Status checkOmittedMarker(const CameraCatalog& catalog) {
                source.totalBrands == 0 && source.completedBrands == 0 && source.totalModels == 0 &&
                !source.fullSourceCoverage && source.failedBrands.empty();
   if (!exact) return Error::invalidInput(std::string(kBadOmittedMarker));
-  return {};
-}
-
-// IdSet holds the ids of the models checked so far. An open-addressing set:
-// a catalog holds up to a hundred thousand and more ids.
-using IdSet = boost::unordered_flat_set<std::string_view>;
-
-Error recordError(std::string_view message, const CameraReference& model) {
-  return Error::invalidInput(std::string(message) + quoteText(model.id));
-}
-
-// validEvidence checks the evidence of `model`; `addressChecked` says that its
-// address already passed validManufacturerURL, parsing being the costly part.
-bool validEvidence(const ManufacturerEvidence& evidence, const CameraReference& model, bool addressChecked) {
-  return (addressChecked || validManufacturerURL(evidence.sourceUrl)) && !evidence.brand.empty() &&
-         evidence.model == model.model && !evidence.checkedAt.empty() &&
-         evidence.note.size() <= kMaxEvidenceNoteBytes &&
-         std::find(kEvidenceLifecycles.begin(), kEvidenceLifecycles.end(), evidence.lifecycle) !=
-             kEvidenceLifecycles.end();
-}
-
-// checkModel applies the record rules in their fixed order; the first one
-// that fails names the record.
-Status checkModel(const CameraReference& model, const IdSet& seenIds) {
-  if (model.id.empty() || seenIds.contains(model.id) || model.brand.empty() || model.model.empty() ||
-      model.testedInLumaKor || model.lifecycle != kUnknownLifecycle) {
-    return recordError(kBadRecord, model);
-  }
-  const bool fromManufacturer = model.sourceKind == kManufacturerSourceKind;
-  if (!fromManufacturer && !model.sourceKind.empty() && model.sourceKind != kResearchSourceKind) {
-    return recordError(kBadSourceKind, model);
-  }
-  const auto& evidence = model.manufacturerEvidence;
-  bool sourceValid = fromManufacturer ? validManufacturerURL(model.sourceUrl) && evidence &&
-                                            evidence->sourceUrl == model.sourceUrl && evidence->brand == model.brand &&
-                                            evidence->model == model.model
-                                      : validResearchSourceURL(model.sourceUrl);
-  if (!sourceValid) return recordError(kBadSourceURL, model);
-  // A manufacturer record got here with its evidence on its own checked address.
-  if (evidence && !validEvidence(*evidence, model, fromManufacturer)) return recordError(kBadEvidence, model);
   return {};
 }
 
@@ -340,25 +406,26 @@ void sortModels(List<CameraReference>& models) {
   }
 }
 
-// checkAndSort applies the catalog rules to a catalog just read, sorts its
-// models and counts its facets.
-Result<std::shared_ptr<const CameraCatalog>> checkAndSort(std::shared_ptr<CameraCatalog> catalog) {
+// checkAndSort applies the catalog rules to a catalog just read, whose
+// records were checked while it was read (`recordFailure` is the first that
+// failed), sorts its models and counts its facets. The rules come in the
+// same order as if the records were checked only now: the catalog's own
+// rules first, then its first failing record.
+Result<std::shared_ptr<const CameraCatalog>> checkAndSort(std::shared_ptr<CameraCatalog> catalog,
+                                                          const std::optional<Error>& recordFailure) {
   if (catalog->schemaVersion != kSchemaVersion) return Error::invalidInput(std::string(kBadSchema));
 
   if (catalog->intentionallyOmitted()) {
+    // A failing record ended a model list that the marker must not have.
+    if (recordFailure) return Error::invalidInput(std::string(kBadOmittedMarker));
     if (auto marker = checkOmittedMarker(*catalog); !marker.ok()) return marker.error();
     indexCatalog(*catalog);
     return std::shared_ptr<const CameraCatalog>(std::move(catalog));
   }
-  if (catalog->distribution || catalog->models.empty()) return Error::invalidInput(std::string(kEmptyCatalog));
-
-  const auto& models = std::as_const(catalog->models).items();
-  IdSet seenIds;
-  seenIds.reserve(models.size());
-  for (const auto& model : models) {
-    if (auto checked = checkModel(model, seenIds); !checked.ok()) return checked.error();
-    seenIds.insert(model.id);
+  if (catalog->distribution || (catalog->models.empty() && !recordFailure)) {
+    return Error::invalidInput(std::string(kEmptyCatalog));
   }
+  if (recordFailure) return *recordFailure;
   sortModels(catalog->models);
   indexCatalog(*catalog);
   return std::shared_ptr<const CameraCatalog>(std::move(catalog));
@@ -370,8 +437,9 @@ bool CameraCatalog::intentionallyOmitted() const { return distribution && distri
 
 Result<std::shared_ptr<const CameraCatalog>> loadCameraCatalog(const std::string& path) {
   auto catalog = std::make_shared<CameraCatalog>();
-  if (auto read = readCatalogFile(path, *catalog); !read.ok()) return read.error();
-  return checkAndSort(std::move(catalog));
+  std::optional<Error> recordFailure;
+  if (auto read = readCatalogFile(path, *catalog, recordFailure); !read.ok()) return read.error();
+  return checkAndSort(std::move(catalog), recordFailure);
 }
 
 Result<std::shared_ptr<const CameraCatalog>> readCameraCatalog(std::string_view text) {
@@ -380,7 +448,7 @@ Result<std::shared_ptr<const CameraCatalog>> readCameraCatalog(std::string_view 
   CatalogText binding(*catalog, text.size());
   binding.write(text);
   if (auto read = binding.finish(); !read.ok()) return read.error();
-  return checkAndSort(std::move(catalog));
+  return checkAndSort(std::move(catalog), binding.recordFailure());
 }
 
 }  // namespace lumakor

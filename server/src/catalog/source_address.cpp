@@ -56,10 +56,37 @@ std::optional<PageAddress> pageAddress(std::string_view value) {
   return PageAddress{address.encoded_host_and_port(), address.encoded_path()};
 }
 
+// isDotSegment is true for a path segment "." or ".." (`length` characters,
+// all dots when `allDots`): one that a browser or a server removes together
+// with the segment before it.
+bool isDotSegment(std::size_t length, bool allDots) { return allDots && (length == 1 || length == 2); }
+
+// hasDotSegment is true when the decoded path holds a dot segment. A page
+// address under a site's prefix must stay under it, so such an address is
+// refused rather than resolved: its dots may be percent-encoded ("%2e"), and
+// it is split at encoded slashes and backslashes as well, since servers
+// differ in whether they decode those first.
+template <class Path>
+bool hasDotSegment(const Path& path) {
+  std::size_t length = 0;  // of the segment so far
+  bool dots = true;        // and whether it is all dots
+  for (char c : path) {
+    if (c == '/' || c == '\\') {
+      if (isDotSegment(length, dots)) return true;
+      length = 0;
+      dots = true;
+    } else {
+      ++length;
+      dots = dots && c == '.';
+    }
+  }
+  return isDotSegment(length, dots);
+}
+
 bool onSite(const PageAddress& address, const AllowedSite& site) {
   if (address.hostAndPort != site.host || address.path.decoded_size() < site.pathPrefix.size()) return false;
   boost::urls::decode_view path = *address.path;
-  return std::equal(site.pathPrefix.begin(), site.pathPrefix.end(), path.begin());
+  return std::equal(site.pathPrefix.begin(), site.pathPrefix.end(), path.begin()) && !hasDotSegment(path);
 }
 
 // plainPageOnSite accepts, without the parser, the form that nearly every
@@ -67,7 +94,8 @@ bool onSite(const PageAddress& address, const AllowedSite& site) {
 // site's prefix made of unreserved characters and slashes only. Such a text
 // parses as exactly that host and path, with no port, user, query or
 // fragment, so the parser would accept it too; any other text is left to
-// the parser, which costs far more than this scan.
+// the parser, which costs far more than this scan. A path with a dot segment
+// is left to the parser too, which refuses it.
 bool plainPageOnSite(std::string_view value, const AllowedSite& site) {
   constexpr std::string_view kPlainScheme = "https://";
   if (!value.starts_with(kPlainScheme)) return false;
@@ -75,10 +103,13 @@ bool plainPageOnSite(std::string_view value, const AllowedSite& site) {
   if (!rest.starts_with(site.host)) return false;
   std::string_view path = rest.substr(site.host.size());  // every prefix starts with "/", which ends the host
   if (!path.starts_with(site.pathPrefix)) return false;
-  return std::all_of(path.begin(), path.end(), [](char c) {
+  bool plain = std::all_of(path.begin(), path.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~' || c == '/';
   });
+  // The path starts with "/", so a dot segment starts with "/.": most paths
+  // hold none, and only those that do are split.
+  return plain && (path.find("/.") == std::string_view::npos || !hasDotSegment(path));
 }
 
 }  // namespace

@@ -210,6 +210,11 @@ class Binder {
       frames_.push_back(Frame{Frame::Kind::skip});
       return true;
     }
+    // A member's object replaces whatever an earlier occurrence of its key
+    // left: the last value wins whole, not merged. Every other kind of value
+    // replaces the field anyway (an array empties its list first), and null
+    // resets it.
+    if (!slot.fresh) slot.ops->reset(slot.target);
     void* record = slot.ops->beginObject(slot.target);
     if (record == nullptr) {
       mismatch("an object", slot.ops);
@@ -225,6 +230,7 @@ class Binder {
 
   bool on_object_end(std::size_t, boost::system::error_code&) {
     frames_.pop_back();
+    valueEnded();
     return true;
   }
 
@@ -244,9 +250,15 @@ class Binder {
     frame.target = list;
     frame.listOps = slot.ops;
     frame.elementOps = slot.ops->elementOps();
-    if (list == options_.largeList && options_.largeListElements > 0) {
-      frame.reserved = options_.largeListElements;
-      slot.ops->reserve(list, frame.reserved);
+    if (list == options_.largeList) {
+      if (options_.largeListElements > 0) {
+        frame.reserved = options_.largeListElements;
+        slot.ops->reserve(list, frame.reserved);
+      }
+      if (options_.largeListCheck != nullptr) {
+        options_.largeListCheck->restart();
+        frame.checked = true;
+      }
     }
     frames_.push_back(frame);
     return true;
@@ -254,6 +266,7 @@ class Binder {
 
   bool on_array_end(std::size_t, boost::system::error_code&) {
     frames_.pop_back();
+    valueEnded();
     return true;
   }
 
@@ -264,7 +277,7 @@ class Binder {
 
   bool on_key(boost::json::string_view part, std::size_t, boost::system::error_code&) {
     Frame& frame = frames_.back();
-    if (frame.kind == Frame::Kind::record) {
+    if (frame.kind == Frame::Kind::record && !failed_) {
       std::string_view name = collect(part);
       // Field keys are ASCII, so a name that matches one exactly needs no repair.
       const FieldEntry* entry = exactField(*frame.record, name, frame.lastField);
@@ -279,9 +292,7 @@ class Binder {
       } else {
         frame.memberTarget = nullptr;
         frame.memberOps = nullptr;
-        if (options_.unknownMembers == UnknownMembers::refuse && bindingError_.empty()) {
-          bindingError_ = "unknown field \"" + std::string(name) + "\"";
-        }
+        if (options_.unknownMembers == UnknownMembers::refuse) fail("unknown field \"" + std::string(name) + "\"");
       }
     }
     text_.clear();
@@ -299,6 +310,7 @@ class Binder {
       mismatch("a string", slot.ops);
     }
     text_.clear();
+    valueEnded();
     return true;
   }
 
@@ -313,12 +325,17 @@ class Binder {
   bool on_bool(bool value, boost::system::error_code&) {
     Slot slot = nextSlot();
     if (slot.ops != nullptr && !slot.ops->onBool(slot.target, value)) mismatch("a boolean", slot.ops);
+    valueEnded();
     return true;
   }
 
   bool on_null(boost::system::error_code&) {
     Slot slot = nextSlot();
-    if (slot.ops != nullptr) slot.ops->onNull(slot.target);
+    if (slot.ops != nullptr) {
+      slot.ops->reset(slot.target);
+      if (slot.target == options_.largeList && options_.largeListCheck != nullptr) options_.largeListCheck->restart();
+    }
+    valueEnded();
     return true;
   }
 
@@ -335,18 +352,24 @@ class Binder {
     void* memberTarget = nullptr;  // the field named by the last key, or none
     const TypeOps* memberOps = nullptr;
     const FieldEntry* lastField = nullptr;  // the field of the previous known member
+    void* element = nullptr;                // of a list: the element being read
     std::size_t elements = 0;               // of a list
     std::size_t reserved = 0;               // room set aside in a large list, or 0
+    bool checked = false;                   // of the large list: its elements are judged as they end
   };
 
   struct Slot {
     void* target = nullptr;
     const TypeOps* ops = nullptr;  // nullptr: the value is skipped
+    bool fresh = false;            // the target was just made: a list's new element, or the root
   };
 
-  // nextSlot returns where the value that starts now goes.
+  // nextSlot returns where the value that starts now goes: nowhere once
+  // binding failed, since the outcome can then only be that failure or a
+  // syntax error, and keeping more would only cost memory.
   Slot nextSlot() {
-    if (frames_.empty()) return {rootTarget_, rootOps_};
+    if (failed_) return {};
+    if (frames_.empty()) return {rootTarget_, rootOps_, true};
     Frame& frame = frames_.back();
     switch (frame.kind) {
       case Frame::Kind::record: {
@@ -361,7 +384,8 @@ class Binder {
           frame.listOps->reserve(frame.target, frame.reserved);
         }
         ++frame.elements;
-        return {frame.listOps->appendElement(frame.target), frame.elementOps};
+        frame.element = frame.listOps->appendElement(frame.target);
+        return {frame.element, frame.elementOps, true};
       case Frame::Kind::skip: return {};
     }
     return {};
@@ -374,7 +398,21 @@ class Binder {
       if (!slot.ops->onNumber(slot.target, literal)) mismatch("the number " + std::string(literal), slot.ops);
     }
     text_.clear();
+    valueEnded();
     return true;
+  }
+
+  // valueEnded is called after every value: an element of the checked list
+  // is judged as soon as it is whole, and the first one refused ends the
+  // list there.
+  void valueEnded() {
+    if (frames_.empty()) return;
+    Frame& frame = frames_.back();
+    if (!frame.checked || failed_ || frame.kind != Frame::Kind::list) return;
+    if (!options_.largeListCheck->accept(frame.element)) {
+      frame.listOps->removeLast(frame.target);
+      frame.kind = Frame::Kind::skip;
+    }
   }
 
   // collect returns the whole key, string or number literal that ends with
@@ -386,7 +424,13 @@ class Binder {
   }
 
   void mismatch(const std::string& what, const TypeOps* ops) {
-    if (bindingError_.empty()) bindingError_ = "cannot read " + what + " into a field of type " + ops->name;
+    fail("cannot read " + what + " into a field of type " + ops->name);
+  }
+
+  void fail(std::string message) {
+    if (failed_) return;
+    bindingError_ = std::move(message);
+    failed_ = true;
   }
 
   void* rootTarget_;
@@ -396,6 +440,7 @@ class Binder {
   std::string text_;      // the key, string or number literal being collected, when it comes in pieces
   std::string repaired_;  // a string whose invalid UTF-8 was replaced
   std::string bindingError_;
+  bool failed_ = false;  // binding failed: bindingError_ says why
 };
 
 boost::json::parse_options parseOptions() {
@@ -409,6 +454,15 @@ boost::json::parse_options parseOptions() {
 
 // ValueParser is the tokenizer with the binder on top, given the text piece
 // by piece; a text in one piece is the case of one write.
+//
+// Between the two sits one rewrite. Boost's tokenizer refuses a \u escape of
+// a UTF-16 surrogate that is not half of a pair, where this reader takes it
+// as U+FFFD, so such an escape reaches the tokenizer as \ufffd: six bytes for
+// six, so that every byte keeps its position for the messages. Whether a
+// high surrogate is alone shows only in the bytes after it, so the bytes from
+// an escape not yet decided are held back until the next piece decides it
+// (at most twelve bytes: a high surrogate's escape and the one after it).
+// Text without a backslash costs one memchr.
 class ValueParser {
  public:
   ValueParser(void* target, const TypeOps* ops, const ReadOptions& options)
@@ -419,12 +473,45 @@ class ValueParser {
     // Text after an error is of no interest, so it counts as taken; consumed_
     // stays where the error was found, the byte that the message names.
     if (error_) return piece.size();
-    std::size_t taken = parser_.write_some(true, piece.data(), piece.size(), error_);
-    consumed_ += taken;
-    return error_ ? piece.size() : taken;
+
+    const std::uint64_t heldFrom = received_ - held_.size();
+    piece_ = piece;
+    pieceFrom_ = received_;
+    copied_ = false;
+    received_ += piece.size();
+    scan(piece);
+    const std::string_view text = copied_ ? std::string_view(copy_) : piece;
+
+    // Everything before the first undecided escape goes to the tokenizer:
+    // first what was held back, then this piece.
+    const std::uint64_t decided = undecidedFrom();
+    const std::size_t heldDecided = static_cast<std::size_t>(std::min<std::uint64_t>(held_.size(), decided - heldFrom));
+    if (heldDecided > 0) {
+      tokenize(std::string_view(held_).substr(0, heldDecided));
+      // The value cannot end inside an escape, so it ended before this piece.
+      if (stopped()) return error_ ? piece.size() : 0;
+    }
+    const std::size_t pieceDecided = decided > pieceFrom_ ? static_cast<std::size_t>(decided - pieceFrom_) : 0;
+    std::size_t taken = pieceDecided;
+    if (pieceDecided > 0) {
+      taken = tokenize(text.substr(0, pieceDecided));
+      if (stopped()) return error_ ? piece.size() : taken;
+    }
+    held_.erase(0, heldDecided);
+    held_.append(text.substr(pieceDecided));
+    return piece.size();
   }
 
   ReadResult finish() {
+    if (!error_ && !parser_.done()) {
+      // The text ends here, so a high surrogate still waiting for its pair
+      // has none, and what was held back is decided.
+      pieceFrom_ = received_;
+      piece_ = {};
+      if (highAt_ != kNone) replaceEscape(highAt_);
+      if (!held_.empty()) tokenize(held_);
+      held_.clear();
+    }
     if (!error_ && !parser_.done()) {
       // All text was taken and the value has not ended yet; a number at the
       // very end only ends once the parser knows no more text follows.
@@ -451,9 +538,139 @@ class ValueParser {
   }
 
  private:
+  static constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+
+  // Where the escape scanner stands between two bytes.
+  enum class Escape { none, backslash, hex };
+
+  // tokenize gives `text` to the tokenizer and returns how much it took.
+  std::size_t tokenize(std::string_view text) {
+    std::size_t taken = parser_.write_some(true, text.data(), text.size(), error_);
+    consumed_ += taken;
+    return taken;
+  }
+
+  [[nodiscard]] bool stopped() const { return error_ || parser_.done(); }
+
+  // undecidedFrom is the position of the first byte that a later decision
+  // may still rewrite, or the end of the text received.
+  [[nodiscard]] std::uint64_t undecidedFrom() const {
+    if (highAt_ != kNone) return highAt_;
+    if (escape_ != Escape::none) return escapeAt_;
+    return received_;
+  }
+
+  // scan follows the escapes of `piece`. Outside an escape, and with no high
+  // surrogate waiting for its pair, it jumps from backslash to backslash;
+  // that a backslash outside a string is taken for an escape changes
+  // nothing, since the tokenizer stops at it.
+  void scan(std::string_view piece) {
+    const char* data = piece.data();
+    const std::size_t size = piece.size();
+    for (std::size_t i = 0; i < size; ++i) {
+      if (escape_ == Escape::none && highAt_ == kNone) {
+        const void* next = std::memchr(data + i, '\\', size - i);
+        if (next == nullptr) return;
+        i = static_cast<std::size_t>(static_cast<const char*>(next) - data);
+      }
+      step(data[i], pieceFrom_ + i);
+    }
+  }
+
+  void step(char c, std::uint64_t at) {
+    switch (escape_) {
+      case Escape::none:
+        if (c == '\\') {
+          escape_ = Escape::backslash;
+          escapeAt_ = at;
+        } else {
+          loneHigh();
+        }
+        return;
+      case Escape::backslash:
+        if (c == 'u') {
+          escape_ = Escape::hex;
+          unit_ = 0;
+          digits_ = 0;
+        } else {
+          escape_ = Escape::none;
+          loneHigh();
+        }
+        return;
+      case Escape::hex: {
+        int digit = hexDigit(c);
+        if (digit < 0) {  // the tokenizer stops at this byte
+          escape_ = Escape::none;
+          loneHigh();
+          return;
+        }
+        unit_ = unit_ * 16 + static_cast<unsigned>(digit);
+        if (++digits_ < 4) return;
+        escape_ = Escape::none;
+        const bool high = unit_ >= 0xD800 && unit_ <= 0xDBFF;
+        const bool low = unit_ >= 0xDC00 && unit_ <= 0xDFFF;
+        if (low && highAt_ != kNone) {
+          highAt_ = kNone;  // a pair
+          return;
+        }
+        loneHigh();
+        if (low) replaceEscape(escapeAt_);
+        if (high) highAt_ = escapeAt_;
+        return;
+      }
+    }
+  }
+
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // loneHigh settles a high surrogate waiting for its pair: what came instead
+  // leaves it alone.
+  void loneHigh() {
+    if (highAt_ == kNone) return;
+    replaceEscape(highAt_);
+    highAt_ = kNone;
+  }
+
+  // replaceEscape turns the \u escape at `at` into \ufffd. Its bytes are
+  // either held back or in the current piece, which is copied first.
+  void replaceEscape(std::uint64_t at) {
+    static constexpr std::string_view kReplacement = "fffd";
+    const std::uint64_t heldFrom = pieceFrom_ - held_.size();
+    for (std::size_t k = 0; k < kReplacement.size(); ++k) {
+      const std::uint64_t byte = at + 2 + k;
+      if (byte < pieceFrom_) {
+        held_[static_cast<std::size_t>(byte - heldFrom)] = kReplacement[k];
+      } else {
+        if (!copied_) {
+          copy_.assign(piece_);
+          copied_ = true;
+        }
+        copy_[static_cast<std::size_t>(byte - pieceFrom_)] = kReplacement[k];
+      }
+    }
+  }
+
   boost::json::basic_parser<Binder> parser_;
   boost::system::error_code error_;
-  std::size_t consumed_ = 0;
+  std::size_t consumed_ = 0;  // bytes the tokenizer took
+
+  std::uint64_t received_ = 0;   // bytes given to write
+  std::string held_;             // the last bytes received, not yet given to the tokenizer
+  std::string_view piece_;       // the piece being written
+  std::uint64_t pieceFrom_ = 0;  // its position in the text
+  std::string copy_;             // the piece with escapes replaced, when copied_
+  bool copied_ = false;
+
+  Escape escape_ = Escape::none;
+  std::uint64_t escapeAt_ = 0;    // position of the backslash of the escape being read
+  unsigned unit_ = 0;             // its code unit so far
+  int digits_ = 0;                // and how many hex digits it had
+  std::uint64_t highAt_ = kNone;  // position of a high surrogate's escape waiting for its pair
 };
 
 ReadResult readFirstValue(std::string_view text, void* target, const TypeOps* ops, const ReadOptions& options) {

@@ -6,16 +6,21 @@
 // Rules, shared by request bodies, the state file and the catalog file:
 //  - member names match the record's keys exactly or, failing that, without
 //    regard to letter case; when a member appears twice the last one wins
-//    (a repeated object member is merged into the same record);
-//  - `null` empties an optional or a list and leaves any other field as it was;
+//    whole: an object value is read into an emptied field, so a repeated
+//    object replaces the earlier one rather than adding to it;
+//  - `null` leaves the field empty: an absent optional, a never-set list,
+//    or the field's default value;
 //  - integer fields take only integral literals that fit in 64 bits; float
 //    fields take any number that fits in a double; numbers are converted from
 //    the literal text;
 //  - a value of the wrong JSON type is refused;
-//  - bytes of a string that are not valid UTF-8 become U+FFFD;
+//  - bytes of a string that are not valid UTF-8 become U+FFFD, and so does
+//    a \u escape of a UTF-16 surrogate that is not half of a pair;
 //  - members that match no field are refused or ignored, as the caller says.
 // A syntax error anywhere in the value takes precedence over a binding error,
-// and running out of text inside the value is reported apart from both.
+// and running out of text inside the value is reported apart from both. After
+// the first binding error nothing more is stored: the rest of the text is
+// only checked for syntax.
 
 #include <array>
 #include <cstddef>
@@ -35,6 +40,19 @@ namespace lumakor::json {
 
 enum class UnknownMembers { refuse, ignore };
 
+// ElementCheck judges the elements of a large list one by one as they are
+// read, so that a list whose elements fail stops growing at the first one.
+class ElementCheck {
+ public:
+  virtual ~ElementCheck() = default;
+  // restart says that the list is set anew (its key given again): the
+  // elements judged so far are gone.
+  virtual void restart() = 0;
+  // accept judges the element just read, the list's last. A refused element
+  // is removed from the list and the rest of the array is skipped.
+  virtual bool accept(const void* element) = 0;
+};
+
 struct ReadOptions {
   UnknownMembers unknownMembers = UnknownMembers::refuse;
   // largeList, when set, is a list of the target expected to take about
@@ -43,6 +61,8 @@ struct ReadOptions {
   // and moving every element step by step. Past the estimate it doubles.
   const void* largeList = nullptr;
   std::size_t largeListElements = 0;
+  // largeListCheck, when set, judges each element of largeList as it is read.
+  ElementCheck* largeListCheck = nullptr;
 };
 
 struct ReadResult {
@@ -81,16 +101,17 @@ struct RecordOps {
 // TypeOps tells the reader how to store each kind of JSON value into one C++
 // type; a null function means that JSON type does not fit.
 struct TypeOps {
-  const char* name;  // for messages
+  const char* name;             // for messages
+  void (*reset)(void* target);  // back to the type's default value
   bool (*onString)(void* target, std::string_view value);
   bool (*onNumber)(void* target, std::string_view literal);
   bool (*onBool)(void* target, bool value);
-  void (*onNull)(void* target);
   void* (*beginObject)(void* target);  // returns the record to fill, or nullptr
   const RecordOps* (*recordOps)();
   void* (*beginArray)(void* target);  // empties the list and returns it, or nullptr
   void (*reserve)(void* list, std::size_t elements);
   void* (*appendElement)(void* list);
+  void (*removeLast)(void* list);
   const TypeOps* (*elementOps)();
 };
 
@@ -132,6 +153,7 @@ struct RecordTable {
 
 template <class T>
 struct Ops {
+  static void reset(void* target) { *static_cast<T*>(target) = T{}; }
   static bool onString(void* target, std::string_view value) {
     if constexpr (std::is_same_v<T, std::string>) {
       static_cast<T*>(target)->assign(value);
@@ -168,9 +190,6 @@ struct Ops {
     } else {
       return false;
     }
-  }
-  static void onNull(void* target) {
-    if constexpr (IsOptional<T>::value || IsList<T>::value) static_cast<T*>(target)->reset();
   }
   static void* beginObject(void* target) {
     if constexpr (Record<T>) {
@@ -214,6 +233,12 @@ struct Ops {
       return nullptr;
     }
   }
+  static void removeLast(void* list) {
+    if constexpr (IsList<T>::value) {
+      auto& items = *static_cast<T*>(list);
+      if (!items.empty()) items.erase(items.end() - 1);
+    }
+  }
   static const TypeOps* elementOps() {
     if constexpr (IsList<T>::value) {
       return opsFor<typename T::value_type>();
@@ -244,9 +269,9 @@ const TypeOps* opsFor() {
   static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
                     std::is_same_v<T, double> || IsList<T>::value || IsOptional<T>::value || Record<T>,
                 "type has no JSON form");
-  static const TypeOps ops{Ops<T>::name(),   &Ops<T>::onString,      &Ops<T>::onNumber,  &Ops<T>::onBool,
-                           &Ops<T>::onNull,  &Ops<T>::beginObject,   &Ops<T>::recordOps, &Ops<T>::beginArray,
-                           &Ops<T>::reserve, &Ops<T>::appendElement, &Ops<T>::elementOps};
+  static const TypeOps ops{Ops<T>::name(),   &Ops<T>::reset,         &Ops<T>::onString,   &Ops<T>::onNumber,
+                           &Ops<T>::onBool,  &Ops<T>::beginObject,   &Ops<T>::recordOps,  &Ops<T>::beginArray,
+                           &Ops<T>::reserve, &Ops<T>::appendElement, &Ops<T>::removeLast, &Ops<T>::elementOps};
   return &ops;
 }
 

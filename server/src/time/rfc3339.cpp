@@ -133,7 +133,10 @@ std::optional<Timestamp> parseRfc3339(std::string_view text) {
     std::size_t start = ++at;
     while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
     std::size_t count = at - start;
-    if (count == 0 || count > 9) return std::nullopt;
+    if (count == 0) return std::nullopt;
+    // Any number of digits is a fraction; nanoseconds keep the first nine
+    // and the rest is cut off, not rounded, so no digit can carry into the
+    // seconds.
     for (std::size_t i = 0; i < 9; ++i) {
       nanos = nanos * 10 + (i < count ? text[start + i] - '0' : 0);
     }

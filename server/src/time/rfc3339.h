@@ -2,9 +2,9 @@
 
 // The one RFC 3339 parser and formatter of the system, and the calendar
 // arithmetic behind it. Parsing is strict: "YYYY-MM-DDTHH:MM:SS", an optional
-// fraction of one to nine digits after ".", then "Z" or "+hh:mm"/"-hh:mm";
-// upper-case separators only, every field in range, the day valid for its
-// month. Nothing else is guessed.
+// fraction of one or more digits after "." (read to the nanosecond, further
+// digits cut off), then "Z" or "+hh:mm"/"-hh:mm"; upper-case separators only,
+// every field in range, the day valid for its month. Nothing else is guessed.
 
 #include <cstdint>
 #include <optional>
