@@ -196,7 +196,7 @@ export function platesFromText(text: string): string[] {
     .filter((p) => p !== '');
 }
 
-const timestampPattern = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d{1,9})?(Z|[+-]\d{2}:\d{2})$/i;
+const timestampPattern = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|[+-]\d{2}:\d{2})$/i;
 
 const pad = (n: number, width = 2) => String(n).padStart(width, '0');
 
