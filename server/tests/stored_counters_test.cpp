@@ -11,7 +11,6 @@
 
 #include "demo_app.h"
 #include "http/application.h"
-#include "json/writer.h"
 #include "scenario_samples.h"
 
 namespace lumakor {
@@ -19,17 +18,14 @@ namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-// stateAt returns the sample state with one site holding `cameraCount`, one
-// active scenario "s-active" and one archived "s-archived", both at `revision`.
+// stateAt returns the sample state with one site holding `cameraCount` and
+// one archived scenario "s-archived" at `revision`.
 State stateAt(std::int64_t cameraCount, std::int64_t revision) {
   State s = samples::state();
   s.sites = {{.id = "site-1", .name = "Склад", .location = "демо", .cameraCount = cameraCount}};
-  Scenario active = samples::scenario();
-  active.id = "s-active";
-  active.revision = revision;
-  Scenario archived = active;
+  Scenario archived = samples::scenario();
   archived.id = "s-archived";
-  s.scenarios = {active};
+  archived.revision = revision;
   s.archivedScenarios = {archived};
   return s;
 }

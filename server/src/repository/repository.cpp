@@ -66,18 +66,16 @@ Result<std::unique_ptr<Repository>> Repository::open(std::string path, const Fil
     State seeded = seedState();
     if (Status saved = repo->persist(seeded); !saved.ok()) return saved.error();
     repo->install(std::move(seeded));
-    repo->directoryLock_ = StateDirectoryLock::take(repo->path_);
-    return repo;
+  } else {
+    Result<State> state = parseState(content.value().text);
+    if (!state.ok()) return state.error();
+    // The text read is as large as the next write will be: keep it as the buffer.
+    repo->fileText_ = std::move(content.value().text);
+    repo->install(std::move(state).value());
   }
-
-  Result<State> state = parseState(content.value().text);
-  if (!state.ok()) return state.error();
-  // Only a valid state file's directory is swept: a refused file is left
+  // Taken only once the file is valid or written: a refused file is left
   // exactly as it was, together with everything beside it.
   repo->directoryLock_ = StateDirectoryLock::take(repo->path_);
-  // The text read is as large as the next write will be: keep it as the buffer.
-  repo->fileText_ = std::move(content.value().text);
-  repo->install(std::move(state).value());
   return repo;
 }
 

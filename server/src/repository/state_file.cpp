@@ -81,7 +81,8 @@ class TemporaryFile {
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
       std::uint32_t number = 0;
       fillSecureRandom(&number, sizeof number);
-      std::string name = base + ".state-" + std::to_string(number) + ".tmp";
+      std::string name = base;
+      name.append(kTemporaryPrefix).append(std::to_string(number)).append(kTemporarySuffix);
       int fd = fs_.createExclusive(name.c_str(), kFileMode);
       if (fd >= 0) {
         fd_ = fd;
@@ -90,7 +91,7 @@ class TemporaryFile {
       }
       if (errno != EEXIST) return fileError("open", name, errno);
     }
-    return fileError("open", base + ".state-*.tmp", EEXIST);
+    return fileError("open", base + std::string(kTemporaryPrefix) + "*" + std::string(kTemporarySuffix), EEXIST);
   }
 
   // restrict sets owner-only permissions whatever the process umask.

@@ -11,6 +11,11 @@
 
 namespace lumakor {
 
+// The temporary file that replacing the state file writes beside it is named
+// kTemporaryPrefix, a decimal number and kTemporarySuffix.
+inline constexpr std::string_view kTemporaryPrefix = ".state-";
+inline constexpr std::string_view kTemporarySuffix = ".tmp";
+
 // StateFileContent is what reading the state file found.
 struct StateFileContent {
   bool missing = false;  // the file, or a directory on its path, does not exist

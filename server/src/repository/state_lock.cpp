@@ -10,13 +10,13 @@
 #include <string_view>
 #include <utility>
 
+#include "repository/state_file.h"
+
 namespace lumakor {
 
 namespace {
 
 constexpr std::string_view kLockName = ".state.lock";
-constexpr std::string_view kTemporaryPrefix = ".state-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // A sweep holds the lock exclusively for as long as a directory listing
 // takes; a second is far more than that.
@@ -44,7 +44,7 @@ int removeStaleTemporaryFiles(const std::string& dir) {
   int removed = 0;
   while (const dirent* entry = ::readdir(entries)) {
     if (!isStateTemporaryName(entry->d_name)) continue;
-    // Only regular files: never follow a link out of the directory.
+    // unlinkat removes the name itself: a link of that name goes, never what it points to.
     if (::unlinkat(::dirfd(entries), entry->d_name, 0) == 0) ++removed;
   }
   ::closedir(entries);  // closes dirFd too
