@@ -408,9 +408,9 @@ void sortModels(List<CameraReference>& models) {
 
 // checkAndSort applies the catalog rules to a catalog just read, whose
 // records were checked while it was read (`recordFailure` is the first that
-// failed), sorts its models and counts its facets. The rules come in the
-// same order as if the records were checked only now: the catalog's own
-// rules first, then its first failing record.
+// failed), sorts its models, counts its facets and builds its query index.
+// The rules come in the same order as if the records were checked only now:
+// the catalog's own rules first, then its first failing record.
 Result<std::shared_ptr<const CameraCatalog>> checkAndSort(std::shared_ptr<CameraCatalog> catalog,
                                                           const std::optional<Error>& recordFailure) {
   if (catalog->schemaVersion != kSchemaVersion) return Error::invalidInput(std::string(kBadSchema));
