@@ -1,4 +1,4 @@
-#include "model/list.h"
+#include "support/list.h"
 
 #include <gtest/gtest.h>
 

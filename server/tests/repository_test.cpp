@@ -1,4 +1,5 @@
 #include "repository/repository.h"
+#include "support/random.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -393,8 +394,8 @@ TEST_F(RepositoryTest, ConcurrentChangesApplyOneAfterAnother) {
 }
 
 TEST(NewId, IsThePrefixAnd24RandomHexDigits) {
-  const std::string a = Repository::newID("camera-");
-  const std::string b = Repository::newID("camera-");
+  const std::string a = newID("camera-");
+  const std::string b = newID("camera-");
   EXPECT_NE(a, b);
   const std::regex form("camera-[0-9a-f]{24}");
   EXPECT_TRUE(std::regex_match(a, form)) << a;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -161,13 +160,13 @@ TEST(EvaluateScenario, StampsTheRunAndKeepsTheMatchedEventsOffset) {
   const Case cases[] = {{"2026-10-24T09:15:00.500+10:00", "2026-10-24T09:15:00.5+10:00"},
                         {"2026-10-24T09:15:00+10:00", "2026-10-24T09:15:00+10:00"},
                         {"2026-10-23T23:15:00+00:00", "2026-10-23T23:15:00Z"}};
-  const std::regex runId("run-[0-9a-f]{24}");
-  const std::regex createdAt(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{1,9})?Z)");
+  const RunSources fixed{.now = [] { return Timestamp{1793000000, 250000000, 0}; },
+                         .newId = [](std::string_view prefix) { return std::string(prefix) + "0123456789abcdef01234567"; }};
   for (const auto& c : cases) {
-    ScenarioRun run = evaluateScenario(stored(), {event("e1", c.occurredAt)}, nullptr);
+    ScenarioRun run = evaluateScenario(stored(), {event("e1", c.occurredAt)}, nullptr, fixed);
     EXPECT_EQ(run.matchedAt, c.matchedAt);
-    EXPECT_TRUE(std::regex_match(run.id, runId)) << run.id;
-    EXPECT_TRUE(std::regex_match(run.createdAt, createdAt)) << run.createdAt;
+    EXPECT_EQ(run.id, "run-0123456789abcdef01234567");
+    EXPECT_EQ(run.createdAt, "2026-10-26T07:33:20.25Z");
     EXPECT_EQ(run.scenarioId, "scenario-1");
     EXPECT_EQ(run.scenarioName, "Дым в холле");
     EXPECT_EQ(run.revision, 3);

@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "json/fields.h"
-#include "model/list.h"
+#include "support/list.h"
 #include "support/error.h"
 
 namespace lumakor {

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "json/fields.h"
-#include "model/list.h"
+#include "support/list.h"
 #include "model/state.h"
 
 namespace lumakor {

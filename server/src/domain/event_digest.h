@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "domain/traffic.h"
-#include "model/list.h"
+#include "support/list.h"
 #include "model/state.h"
 #include "time/rfc3339.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "json/fields.h"
-#include "model/list.h"
+#include "support/list.h"
 #include "model/state.h"
 #include "time/rfc3339.h"
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "model/list.h"
+#include "support/list.h"
 
 namespace lumakor::json {
 

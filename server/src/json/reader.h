@@ -34,7 +34,7 @@
 #include <utility>
 
 #include "json/fields.h"
-#include "model/list.h"
+#include "support/list.h"
 
 namespace lumakor::json {
 

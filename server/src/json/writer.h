@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "json/fields.h"
-#include "model/list.h"
+#include "support/list.h"
 
 namespace lumakor::json {
 

@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "json/fields.h"
-#include "model/list.h"
+#include "support/list.h"
 
 namespace lumakor {
 

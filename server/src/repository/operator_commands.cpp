@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "repository/repository.h"
+#include "support/random.h"
 #include "support/counter.h"
 
 namespace lumakor {

@@ -20,7 +20,6 @@ constexpr std::string_view kUnsupported = "unsupported repository version or mod
 constexpr std::int64_t kSupportedVersion = 1;
 constexpr std::string_view kSupportedMode = "demo";
 constexpr std::string_view kActor = "local-demo-operator";
-constexpr std::size_t kIdBytes = 12;
 
 // withDefaultSettings returns what snapshots show of `current`: every camera
 // without stored recording settings gets its own default record. Only the
@@ -121,19 +120,6 @@ Status Repository::persist(const State& state) {
   fileText_.clear();  // keeps its capacity: one allocation serves every rewrite
   json::appendIndentedJson(fileText_, state, fileReuse_);
   return replaceFile(path_, fileText_, fileSystem_);
-}
-
-std::string Repository::newID(std::string_view prefix) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  unsigned char bytes[kIdBytes];
-  fillSecureRandom(bytes, sizeof bytes);
-  std::string id(prefix);
-  id.reserve(prefix.size() + 2 * kIdBytes);
-  for (unsigned char byte : bytes) {
-    id += kHexDigits[byte >> 4];
-    id += kHexDigits[byte & 0x0f];
-  }
-  return id;
 }
 
 AuditEntry Repository::audit(std::string_view action, std::string_view target, std::string_view before,

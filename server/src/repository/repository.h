@@ -45,10 +45,6 @@ class Repository {
   // through captured variables are valid only when update succeeds.
   Status update(const Change& change);
 
-  // newID returns `prefix` followed by 24 lowercase hexadecimal digits from
-  // the kernel's secure random source.
-  static std::string newID(std::string_view prefix);
-
   // audit returns a new audit entry stamped with the current UTC time and the
   // local operator as actor; the caller appends it inside its change.
   static AuditEntry audit(std::string_view action, std::string_view target, std::string_view before,

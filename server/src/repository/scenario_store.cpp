@@ -16,6 +16,7 @@
 
 #include "json/writer.h"
 #include "repository/repository.h"
+#include "support/random.h"
 #include "scenario/errors.h"
 #include "scenario/evaluation.h"
 #include "scenario/test_events.h"

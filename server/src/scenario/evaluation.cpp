@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "repository/repository.h"
 #include "scenario/matching.h"
 #include "time/rfc3339.h"
 
@@ -38,10 +37,11 @@ bool blockedByMarker(const Scenario& s, const Timestamp& matchedAt, const Scenar
 
 }  // namespace
 
-ScenarioRun evaluateScenario(const Scenario& s, const List<ScenarioEvent>& events, const ScenarioCursor* cursor) {
+ScenarioRun evaluateScenario(const Scenario& s, const List<ScenarioEvent>& events, const ScenarioCursor* cursor,
+                             const RunSources& sources) {
   ScenarioRun run;
-  run.id = Repository::newID("run-");
-  run.createdAt = formatRfc3339Nano(nowUtc());
+  run.id = sources.newId("run-");
+  run.createdAt = formatRfc3339Nano(sources.now());
   run.scenarioId = s.id;
   run.scenarioName = s.name;
   run.revision = s.revision;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "repository/repository.h"
+#include "support/random.h"
 #include "static/byte_ranges.h"
 #include "static/content_type.h"
 #include "time/http_date.h"
@@ -98,7 +98,7 @@ std::string_view contentType(int fd, const FileInfo& info) {
 
 // multipartBoundary is random (24 hexadecimal digits from the secure
 // source that ids come from), so that it cannot turn up inside the file.
-std::string multipartBoundary() { return Repository::newID(""); }
+std::string multipartBoundary() { return newID(""); }
 
 std::string contentRange(const ByteRange& range, std::uint64_t size) {
   return "bytes " + std::to_string(range.start) + "-" + std::to_string(range.start + range.length - 1) + "/" +

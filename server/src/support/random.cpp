@@ -6,6 +6,11 @@
 #include <cstdlib>
 
 namespace lumakor {
+namespace {
+
+constexpr std::size_t kIdBytes = 12;
+
+}  // namespace
 
 void fillSecureRandom(void* data, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(data);
@@ -18,6 +23,19 @@ void fillSecureRandom(void* data, std::size_t size) {
     }
     filled += static_cast<std::size_t>(got);
   }
+}
+
+std::string newID(std::string_view prefix) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  unsigned char bytes[kIdBytes];
+  fillSecureRandom(bytes, sizeof bytes);
+  std::string id(prefix);
+  id.reserve(prefix.size() + 2 * kIdBytes);
+  for (unsigned char byte : bytes) {
+    id += kHexDigits[byte >> 4];
+    id += kHexDigits[byte & 0x0f];
+  }
+  return id;
 }
 
 }  // namespace lumakor
