@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "api/application.h"
 #include "bench_files.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_index.h"
-#include "http/application.h"
 
 #ifdef LUMAKOR_HAVE_SIMDJSON
 #include <simdjson.h>

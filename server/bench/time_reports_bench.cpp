@@ -11,13 +11,12 @@
 #include "domain/traffic.h"
 #include "fixtures/large_state.h"
 #include "repository/repository.h"
+#include "time/demo_time.h"
 #include "time/rfc3339.h"
 
 namespace lumakor::bench {
 
 namespace {
-
-constexpr std::string_view kDemoDay = "2026-10-24";
 
 void BM_Rfc3339Parse(benchmark::State& run) {
   static constexpr std::array<std::string_view, 4> kTimes{"2026-10-24T14:32:00+10:00", "2026-10-24T04:32:00Z",

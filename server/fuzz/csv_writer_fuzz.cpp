@@ -82,7 +82,7 @@ Records split(std::string_view input) {
 }
 
 // FailingWriter takes `accepted` writes and refuses every one after them.
-class FailingWriter : public http::BodyWriter {
+class FailingWriter : public ByteSink {
  public:
   explicit FailingWriter(std::size_t accepted) : accepted_(accepted) {}
   bool write(std::string_view bytes) override {
@@ -122,7 +122,7 @@ LUMAKOR_FUZZ_TARGET(csv_writer) {
     }
   }
 
-  http::StringBodyWriter body;
+  StringSink body;
   {
     csv::Writer writer(body);
     fuzz::check(writer.writeRaw(csv::kByteOrderMark), "writing the byte order mark failed");

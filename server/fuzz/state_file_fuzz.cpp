@@ -13,10 +13,10 @@
 #include "json/writer.h"
 #include "model/state.h"
 #include "repository/repository.h"
+#include "time/demo_time.h"
 #include "time/rfc3339.h"
 
 using namespace lumakor;
-using http::kDemoDay;
 
 LUMAKOR_FUZZ_TARGET(state_file) {
   Result<State> read = parseState(input);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "http/application.h"
+#include "api/application.h"
 #include "json/writer.h"
 #include "repository/repository.h"
 #include "seed/seed.h"

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "api/application.h"
+#include "api/catalog_routes.h"
 #include "catalog_files.h"
-#include "http/application.h"
 #include "json/writer.h"
 #include "repository/repository.h"
 #include "text/text.h"
@@ -25,7 +26,7 @@ http::Request get(std::string_view path, std::string_view query) {
 }
 
 catalogFilter readFilter(std::string_view query) {
-  auto filter = readCatalogFilter(get("/api/v1/device-catalog", query));
+  auto filter = readCatalogFilter(catalogParams(get("/api/v1/device-catalog", query)));
   EXPECT_TRUE(filter.ok()) << query;
   return filter.ok() ? filter.value() : catalogFilter{};
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "api/catalog_routes.h"
 #include "catalog_files.h"
 
 namespace lumakor {
@@ -59,7 +60,7 @@ TEST(CatalogFilter, ReadsTheQueryStringInOrder) {
       {"onvif=unknown&onvif=maybe", ""},
   };
   for (const auto& c : cases) {
-    auto filter = readCatalogFilter(get(c.query));
+    auto filter = readCatalogFilter(catalogParams(get(c.query)));
     ASSERT_EQ(filter.ok() ? "" : filter.error().message(), c.error) << c.query;
     if (!filter.ok()) continue;
     EXPECT_EQ(filter.value().q, c.q) << c.query;
@@ -91,7 +92,7 @@ TEST(CatalogFilter, MatchesModelsOfTheSampleCatalog) {
       {"onvif=yes&q=lo", {"lumora-lo-5"}},
   };
   for (const auto& c : cases) {
-    auto filter = readCatalogFilter(get(c.query));
+    auto filter = readCatalogFilter(catalogParams(get(c.query)));
     ASSERT_TRUE(filter.ok()) << c.query;
     std::vector<std::string> ids;
     for (const auto& model : catalog->models) {

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "api/application.h"
 #include "catalog_files.h"
 #include "csv/csv.h"
-#include "http/application.h"
 #include "repository/repository.h"
 
 namespace lumakor {

@@ -24,7 +24,7 @@ TEST(CsvSafe, GuardsFormulaLikeFields) {
 }
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
-  http::StringBodyWriter body;
+  StringSink body;
   csv::Writer writer(body);
   writer.writeRaw(csv::kByteOrderMark);
   writer.writeRecord({"plain", "", "a,b", "say \"hi\"", " lead", "\\.", "x\\.", "line\nbreak", "cr\r"});
@@ -35,7 +35,7 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
             "\"'+1,2\",' -5\n");
 }
 
-class FailingWriter : public http::BodyWriter {
+class FailingWriter : public ByteSink {
  public:
   bool write(std::string_view) override {
     ++calls;

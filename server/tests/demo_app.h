@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "http/application.h"
+#include "api/application.h"
 #include "http/message.h"
 #include "http/respond.h"
 #include "json/reader.h"

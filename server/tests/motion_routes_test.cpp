@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "http/application.h"
+#include "api/application.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "model/state.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/application.h"
+#include "api/application.h"
 #include "repository/repository.h"
 #include "temp_dir.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "api/application.h"
 #include "demo_app.h"
-#include "http/application.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "repository/file_system.h"

@@ -1,7 +1,7 @@
 // Read-only answers are prepared once per installed state. Whatever was
 // prepared, each answer must be the one built afresh from the current state.
 
-#include "http/prepared_answers.h"
+#include "api/prepared_answers.h"
 
 #include <gtest/gtest.h>
 

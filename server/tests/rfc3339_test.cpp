@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "time/demo_time.h"
+
 namespace lumakor {
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "http/application.h"
+#include "api/application.h"
 #include "repository/repository.h"
 #include "request_builder.h"
 #include "temp_dir.h"

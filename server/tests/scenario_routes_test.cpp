@@ -1,4 +1,4 @@
-#include "http/scenario_routes.h"
+#include "api/scenario_routes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "http/application.h"
+#include "api/application.h"
 #include "http/respond.h"
 #include "json/reader.h"
 #include "json/writer.h"

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "time/demo_time.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {

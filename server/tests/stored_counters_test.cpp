@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "api/application.h"
 #include "demo_app.h"
-#include "http/application.h"
 #include "scenario_samples.h"
 
 namespace lumakor {

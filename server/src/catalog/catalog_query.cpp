@@ -34,12 +34,10 @@ bool readInteger(std::string_view text, std::int64_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-// readPageNumber replaces `value` with the parameter's first value when the
+// readPageNumber replaces `value` with the parameter's value when the
 // parameter is present at all, even empty; false when that is not an integer
 // from `low` to `high`.
-bool readPageNumber(const http::QueryParams& query, std::string_view name, std::int64_t low, std::int64_t high,
-                    std::int64_t& value) {
-  auto given = query.first(name);
+bool readPageNumber(const std::optional<std::string>& given, std::int64_t low, std::int64_t high, std::int64_t& value) {
   if (!given) return true;
   std::int64_t number = 0;
   if (!readInteger(*given, number) || number < low || number > high) return false;
@@ -57,14 +55,13 @@ std::string_view trimmedCodec(std::string_view part) {
   return text::trimSpace(part);
 }
 
-Result<catalogFilter> readCatalogFilter(const http::Request& request) {
-  const http::QueryParams query = request.query();
+Result<catalogFilter> readCatalogFilter(const CatalogParams& params) {
   catalogFilter filter;
-  filter.q = text::toLower(text::trimSpace(query.get("q")));
-  filter.brand = query.get("brand");
-  filter.deviceType = query.get("deviceType");
-  filter.onvif = query.get("onvif");
-  filter.codec = query.get("codec");
+  filter.q = text::toLower(text::trimSpace(params.q));
+  filter.brand = params.brand;
+  filter.deviceType = params.deviceType;
+  filter.onvif = params.onvif;
+  filter.codec = params.codec;
 
   if (filter.q.size() > kMaxQueryBytes || filter.brand.size() > kMaxBrandBytes ||
       filter.deviceType.size() > kMaxDeviceTypeBytes || filter.codec.size() > kMaxCodecBytes) {
@@ -73,8 +70,8 @@ Result<catalogFilter> readCatalogFilter(const http::Request& request) {
   if (!filter.onvif.empty() && filter.onvif != "yes" && filter.onvif != "no" && filter.onvif != "unknown") {
     return Error::invalidInput(std::string(kBadOnvif));
   }
-  if (!readPageNumber(query, "offset", 0, kMaxOffset, filter.offset) ||
-      !readPageNumber(query, "limit", kMinLimit, kMaxLimit, filter.limit)) {
+  if (!readPageNumber(params.offset, 0, kMaxOffset, filter.offset) ||
+      !readPageNumber(params.limit, kMinLimit, kMaxLimit, filter.limit)) {
     return Error::invalidInput(std::string(kBadPagination));
   }
   return filter;

@@ -4,6 +4,7 @@
 // the test of one model against it, and the facet lists of the answer.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "http/message.h"
 #include "json/fields.h"
 #include "support/error.h"
 
@@ -33,9 +33,22 @@ struct catalogFilter {
   [[nodiscard]] bool matches(const CameraReference& model) const;
 };
 
-// readCatalogFilter reads the filter from the query string of `request`; the
-// error's message says which rule failed.
-Result<catalogFilter> readCatalogFilter(const http::Request& request);
+// CatalogParams are the filter's query parameters as the request gave them,
+// the first value of each. offset and limit are nullopt when absent and
+// present (even empty) otherwise.
+struct CatalogParams {
+  std::string q;
+  std::string brand;
+  std::string deviceType;
+  std::string onvif;
+  std::string codec;
+  std::optional<std::string> offset;
+  std::optional<std::string> limit;
+};
+
+// readCatalogFilter checks the parameters and builds the filter; the error's
+// message says which rule failed.
+Result<catalogFilter> readCatalogFilter(const CatalogParams& params);
 
 // FacetEntry is one name of a facet list with the number of models under it.
 struct FacetEntry {

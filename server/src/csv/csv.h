@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/message.h"
+#include "support/byte_sink.h"
 
 namespace lumakor::csv {
 
@@ -21,12 +21,12 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // gets an apostrophe in front of the whole, untrimmed value.
 std::string csvSafe(std::string_view field);
 
-// Writer writes CSV records to a response body through a 4096-byte buffer.
+// Writer writes CSV records to a sink (a response body) through a 4096-byte buffer.
 // Once a write to the client fails, every later call returns false and
 // writes nothing.
 class Writer {
  public:
-  explicit Writer(http::BodyWriter& out) : out_(out) {}
+  explicit Writer(ByteSink& out) : out_(out) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -56,7 +56,7 @@ class Writer {
   void append(std::string_view bytes);
 
   static constexpr std::size_t kBufferSize = 4096;
-  http::BodyWriter& out_;
+  ByteSink& out_;
   std::array<char, kBufferSize> buffer_{};
   std::size_t used_ = 0;
   bool ok_ = true;

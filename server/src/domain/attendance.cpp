@@ -11,6 +11,7 @@
 #include "domain/event_digest.h"
 #include "domain/id_set.h"
 #include "domain/traffic.h"
+#include "time/demo_time.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "time/demo_time.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {

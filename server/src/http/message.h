@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/byte_sink.h"
+
 namespace lumakor::http {
 
 struct Header {
@@ -88,13 +90,8 @@ struct Request {
 inline constexpr std::size_t kBodyLimit = 16384;
 inline constexpr std::size_t kBodyCaptureLimit = kBodyLimit + 1;
 
-// BodyWriter receives a streamed response body. write returns false once
-// the body can take no more bytes; the producer should then stop.
-class BodyWriter {
- public:
-  virtual ~BodyWriter() = default;
-  virtual bool write(std::string_view bytes) = 0;
-};
+// BodyWriter receives a streamed response body.
+using BodyWriter = ByteSink;
 
 // BodySource produces a streamed body one piece at a time: each call writes
 // the next piece to `out` and returns true while more is to come, false once
@@ -118,14 +115,7 @@ struct Response {
 using Handler = std::function<Response(const Request&)>;
 
 // StringBodyWriter collects a streamed body, for tests and small answers.
-class StringBodyWriter : public BodyWriter {
- public:
-  bool write(std::string_view bytes) override {
-    body.append(bytes);
-    return true;
-  }
-  std::string body;
-};
+using StringBodyWriter = StringSink;
 
 // materialize returns the whole body of a response, running its stream if it has one.
 std::string materialize(const Response& response);

@@ -1,6 +1,7 @@
 #include "http/respond.h"
 
 #include "text/text.h"
+#include "time/demo_time.h"
 #include "time/rfc3339.h"
 
 namespace lumakor::http {

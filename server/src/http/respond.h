@@ -16,9 +16,6 @@
 namespace lumakor::http {
 
 inline constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";
-// kDemoDay is the day of the demo data: the day the dashboard reports on and
-// the default of the `date` parameter.
-inline constexpr std::string_view kDemoDay = "2026-10-24";
 
 // respond answers `status` with `value` as compact JSON and one newline.
 // `expectedSize`, when the caller knows about how long the answer will be,

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "api/application.h"
 #include "catalog/catalog.h"
-#include "http/application.h"
 #include "http/server.h"
 #include "main/log.h"
 #include "main/options.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "scenario/validation.h"
+#include "time/demo_time.h"
 
 namespace lumakor {
 namespace {
@@ -92,7 +93,7 @@ Scenario buildTemplate(const TemplateSpec& spec, const Camera& camera) {
                            .days = {0, 1, 2, 3, 4, 5, 6},
                            .start = "00:00",
                            .end = "00:00",
-                           .timezone = "Asia/Vladivostok"};
+                           .timezone = std::string(kDemoZoneName)};
   s.actions = List<ScenarioAction>::emptyList();
   for (std::string_view type : spec.actionTypes) {
     s.actions.push_back({.id = "action-" + std::to_string(s.actions.size() + 1),

@@ -5,14 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "time/demo_time.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {
 
 namespace {
 
-constexpr std::string_view kDemoDay = "2026-10-24";
-constexpr std::string_view kDemoOffset = "+10:00";
 constexpr std::string_view kCameraResolution = "2560 × 1440";
 
 struct SiteRow {

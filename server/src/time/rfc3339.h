@@ -43,11 +43,6 @@ struct CivilTime {
   int weekday = 0;  // 0 Sunday ... 6 Saturday
 };
 
-// The demo time zone: a fixed offset of 10 hours east of UTC named
-// "Asia/Vladivostok", with no daylight-saving rules.
-inline constexpr std::int32_t kDemoOffsetSeconds = 36000;
-inline constexpr std::string_view kDemoZoneName = "Asia/Vladivostok";
-
 // parseRfc3339 reads an RFC 3339 date-time; nullopt when it is not one.
 std::optional<Timestamp> parseRfc3339(std::string_view text);
 

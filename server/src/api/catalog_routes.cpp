@@ -1,3 +1,5 @@
+#include "api/catalog_routes.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -5,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "api/application.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_index.h"
 #include "catalog/catalog_query.h"
 #include "csv/csv.h"
-#include "http/application.h"
 #include "http/respond.h"
 
 namespace lumakor {
@@ -221,8 +223,19 @@ class CatalogExport {
 
 }  // namespace
 
+CatalogParams catalogParams(const http::Request& request) {
+  const http::QueryParams query = request.query();
+  return {.q = query.get("q"),
+          .brand = query.get("brand"),
+          .deviceType = query.get("deviceType"),
+          .onvif = query.get("onvif"),
+          .codec = query.get("codec"),
+          .offset = query.first("offset"),
+          .limit = query.first("limit")};
+}
+
 http::Response application::deviceCatalog(const http::Request& request) const {
-  auto filter = readCatalogFilter(request);
+  auto filter = readCatalogFilter(catalogParams(request));
   if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
 
   // The facets ignore the filter: the loader counted them. The index finds
@@ -255,7 +268,7 @@ http::Response application::deviceCatalog(const http::Request& request) const {
 }
 
 http::Response application::exportDeviceCatalog(const http::Request& request) const {
-  auto filter = readCatalogFilter(request);
+  auto filter = readCatalogFilter(catalogParams(request));
   if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
 
   http::Response response;

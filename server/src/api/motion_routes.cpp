@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/application.h"
+#include "api/application.h"
 #include "http/respond.h"
 #include "motion/motion_decision.h"
 #include "motion/recording_settings.h"

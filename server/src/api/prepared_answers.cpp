@@ -1,4 +1,4 @@
-#include "http/prepared_answers.h"
+#include "api/prepared_answers.h"
 
 #include <utility>
 

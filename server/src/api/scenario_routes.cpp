@@ -2,13 +2,13 @@
 // writing handler decodes its body, calls one operation of the scenario store
 // (repository/scenario_store.cpp) and answers its result or scenarioError.
 
-#include "http/scenario_routes.h"
+#include "api/scenario_routes.h"
 
 #include <span>
 #include <string>
 #include <vector>
 
-#include "http/application.h"
+#include "api/application.h"
 #include "http/respond.h"
 #include "repository/repository.h"
 #include "scenario/templates.h"

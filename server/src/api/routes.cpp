@@ -1,4 +1,4 @@
-#include "http/application.h"
+#include "api/application.h"
 #include "http/respond.h"
 #include "static/static_handler.h"
 

@@ -1,4 +1,4 @@
-#include "http/site_scope.h"
+#include "api/site_scope.h"
 
 #include <algorithm>
 #include <utility>

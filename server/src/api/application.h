@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "api/prepared_answers.h"
 #include "http/message.h"
-#include "http/prepared_answers.h"
 #include "http/service.h"
 
 namespace lumakor {

@@ -6,15 +6,16 @@
 #include <string_view>
 #include <tuple>
 
+#include "api/application.h"
+#include "api/site_scope.h"
 #include "domain/attendance.h"
 #include "domain/event_digest.h"
 #include "domain/traffic.h"
-#include "http/application.h"
 #include "http/respond.h"
-#include "http/site_scope.h"
 #include "model/capabilities.h"
 #include "repository/repository.h"
 #include "text/text.h"
+#include "time/demo_time.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {
@@ -24,7 +25,6 @@ namespace {
 using json::field;
 
 // The fixed demo clock that the dashboard shows as "now".
-constexpr std::string_view kDemoClock = "2026-10-24T14:32:00+10:00";
 constexpr std::string_view kFictionNotice =
     "Все люди, события и площадки вымышлены. Видеопотоки и биометрия не подключены.";
 
@@ -150,10 +150,10 @@ http::PreparedBody bootstrapBody(const http::Request& request, const State& snap
   BootstrapView answer;
   answer.asOf = kDemoClock;
   // Attendance decides site membership from every event, so it gets the whole state.
-  answer.attendance = attendanceForSite(snapshot, http::kDemoDay, http::requestedSiteID(request));
+  answer.attendance = attendanceForSite(snapshot, kDemoDay, http::requestedSiteID(request));
   answer.cameras = view.cameras;
   answer.capabilities = capabilities();
-  answer.date = http::kDemoDay;
+  answer.date = kDemoDay;
   // A view with the state's own events shares the feed its digest holds.
   const EventDigest* digest = EventDigest::of(view);
   answer.events = digest != nullptr ? digest->feed() : withoutLineCrossings(view.events);
@@ -163,7 +163,7 @@ http::PreparedBody bootstrapBody(const http::Request& request, const State& snap
   answer.people = snapshot.people;
   answer.sites = snapshot.sites;
   answer.timezone = kDemoZoneName;
-  answer.traffic = trafficFor(view, http::kDemoDay);
+  answer.traffic = trafficFor(view, kDemoDay);
   return http::splitAtClock(http::respond(200, answer, expectedBootstrapSize(answer)).body, "generatedAt");
 }
 
@@ -189,7 +189,7 @@ http::Response application::review(const http::Request& request) const {
   if (!reviewed.ok()) return commandFailure(reviewed.error(), kReviewFailures);
 
   std::shared_ptr<const State> snapshot = repo.snapshot();
-  return http::respond(200, ReviewAnswer{attendanceFor(*snapshot, http::kDemoDay), std::move(reviewed).value()});
+  return http::respond(200, ReviewAnswer{attendanceFor(*snapshot, kDemoDay), std::move(reviewed).value()});
 }
 
 http::Response application::createPerson(const http::Request& request) const {

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "api/application.h"
+#include "api/site_scope.h"
 #include "csv/csv.h"
 #include "domain/attendance.h"
-#include "http/application.h"
 #include "http/respond.h"
-#include "http/site_scope.h"
 #include "repository/repository.h"
 
 namespace lumakor {
