@@ -93,6 +93,7 @@ deps:
 
 lint: build
 	@$(call install_missing,$(LINT_PACKAGES))
+	server/tools/check-folder-cycles.sh
 	find server/src server/tests server/bench server/fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 	find server/src -name '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
 	cd web && npm run lint

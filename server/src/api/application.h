@@ -19,13 +19,13 @@ struct CameraCatalog;
 // starts and only read afterwards.
 //
 // Each handler lives beside the rest of its subsystem's HTTP code:
-//   http/routes.cpp            handler(): the guard and the route table, health
-//   http/audit_routes.cpp      auditList
-//   http/dashboard_routes.cpp  bootstrap, review, createPerson, createCamera
-//   http/attendance_routes.cpp attendance, exportAttendance
-//   http/motion_routes.cpp     getRecordingSettings, saveRecordingSettings, simulateMotion
-//   http/scenario_routes.cpp   listScenarios, saveScenario, simulateScenario, archiveScenario, restoreScenario
-//   http/catalog_routes.cpp    deviceCatalog, exportDeviceCatalog
+//   api/routes.cpp             handler(): the guard and the route table, health
+//   api/audit_routes.cpp       auditList
+//   api/dashboard_routes.cpp   bootstrap, review, createPerson, createCamera
+//   api/attendance_routes.cpp  attendance, exportAttendance
+//   api/motion_routes.cpp      getRecordingSettings, saveRecordingSettings, simulateMotion
+//   api/scenario_routes.cpp    listScenarios, saveScenario, simulateScenario, archiveScenario, restoreScenario
+//   api/catalog_routes.cpp     deviceCatalog, exportDeviceCatalog
 class application {
  public:
   application(Repository& repo, std::string webDir, std::shared_ptr<const CameraCatalog> catalog)

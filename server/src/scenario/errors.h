@@ -1,7 +1,7 @@
 #pragma once
 
 // The errors of the scenario subsystem. The HTTP layer tells them apart by
-// kind (http/scenario_routes.cpp, scenarioError).
+// kind (api/scenario_routes.cpp, scenarioError).
 
 #include <string>
 
