@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/limits.h"
 #include "text/text.h"
 
 namespace lumakor {
@@ -12,17 +13,6 @@ namespace {
 constexpr std::string_view kTooLong = "filter is too long";
 constexpr std::string_view kBadOnvif = "invalid ONVIF filter";
 constexpr std::string_view kBadPagination = "invalid pagination";
-
-// Limits in bytes, so that one request cannot make every model's search
-// expensive.
-constexpr std::size_t kMaxQueryBytes = 512;
-constexpr std::size_t kMaxBrandBytes = 200;
-constexpr std::size_t kMaxDeviceTypeBytes = 100;
-constexpr std::size_t kMaxCodecBytes = 40;
-
-constexpr std::int64_t kMaxOffset = 1000000;
-constexpr std::int64_t kMinLimit = 1;
-constexpr std::int64_t kMaxLimit = 100;
 
 // readInteger reads a decimal integer with an optional sign and nothing else.
 bool readInteger(std::string_view text, std::int64_t& value) {
@@ -36,13 +26,13 @@ bool readInteger(std::string_view text, std::int64_t& value) {
 
 // readPageNumber replaces `value` with the parameter's first value when the
 // parameter is present at all, even empty; false when that is not an integer
-// from `low` to `high`.
-bool readPageNumber(const http::QueryParams& query, std::string_view name, std::int64_t low, std::int64_t high,
+// within `range`.
+bool readPageNumber(const http::QueryParams& query, std::string_view name, limits::Range<std::int64_t> range,
                     std::int64_t& value) {
   auto given = query.first(name);
   if (!given) return true;
   std::int64_t number = 0;
-  if (!readInteger(*given, number) || number < low || number > high) return false;
+  if (!readInteger(*given, number) || !limits::within(number, range)) return false;
   value = number;
   return true;
 }
@@ -66,15 +56,15 @@ Result<catalogFilter> readCatalogFilter(const http::Request& request) {
   filter.onvif = query.get("onvif");
   filter.codec = query.get("codec");
 
-  if (filter.q.size() > kMaxQueryBytes || filter.brand.size() > kMaxBrandBytes ||
-      filter.deviceType.size() > kMaxDeviceTypeBytes || filter.codec.size() > kMaxCodecBytes) {
+  if (filter.q.size() > limits::kCatalogQueryBytes || filter.brand.size() > limits::kCatalogBrandBytes ||
+      filter.deviceType.size() > limits::kCatalogDeviceTypeBytes || filter.codec.size() > limits::kCatalogCodecBytes) {
     return Error::invalidInput(std::string(kTooLong));
   }
   if (!filter.onvif.empty() && filter.onvif != "yes" && filter.onvif != "no" && filter.onvif != "unknown") {
     return Error::invalidInput(std::string(kBadOnvif));
   }
-  if (!readPageNumber(query, "offset", 0, kMaxOffset, filter.offset) ||
-      !readPageNumber(query, "limit", kMinLimit, kMaxLimit, filter.limit)) {
+  if (!readPageNumber(query, "offset", limits::kCatalogOffset, filter.offset) ||
+      !readPageNumber(query, "limit", limits::kCatalogLimit, filter.limit)) {
     return Error::invalidInput(std::string(kBadPagination));
   }
   return filter;
