@@ -109,9 +109,10 @@ std::string schemaPath(std::string_view where) {
 }
 
 // A limit as the description should state it: the keyword pair of its kind
-// (minLength/maxLength, minimum/maximum, minItems/maxItems) with the bounds.
+// (minLength/maxLength, minimum/maximum, minItems/maxItems, or the extensions
+// x-minimumYear/x-maximumYear for the years of a date-time) with the bounds.
 // A lower length or count bound of 0 is the keyword's default and may be left out.
-enum class Kind { length, value, count };
+enum class Kind { length, value, count, years };
 
 struct Limit {
   std::string where;
@@ -129,6 +130,9 @@ Limit value(std::string where, limits::Range<T> r) {
 }
 Limit count(std::string where, limits::Range<std::size_t> r) {
   return {std::move(where), Kind::count, static_cast<double>(r.low), static_cast<double>(r.high)};
+}
+Limit years(std::string where, limits::Range<std::int64_t> r) {
+  return {std::move(where), Kind::years, static_cast<double>(r.low), static_cast<double>(r.high)};
 }
 Limit atMost(std::string where, Kind kind, std::size_t high) {
   return {std::move(where), kind, 0, static_cast<double>(high)};
@@ -189,6 +193,7 @@ TEST(OpenApiLimits, TheDescriptionStatesEveryServerLimit) {
       length("ScenarioEvent/plate", kEventPlate),
       value("ScenarioEvent/confidence", kEventConfidence),
       value("ScenarioEvent/durationSeconds", kEventDurationSeconds),
+      years("ScenarioEvent/occurredAt", kEventYears),
 
       atMost("parameter:CatalogQ", Kind::length, kCatalogQueryBytes),
       atMost("parameter:CatalogBrand", Kind::length, kCatalogBrandBytes),
@@ -214,10 +219,11 @@ TEST(OpenApiLimits, TheDescriptionStatesEveryServerLimit) {
     const std::string path = schemaPath(limit.where);
     const auto [lowKeyword, highKeyword] = limit.kind == Kind::length  ? std::pair("minLength", "maxLength")
                                            : limit.kind == Kind::value ? std::pair("minimum", "maximum")
-                                                                       : std::pair("minItems", "maxItems");
+                                           : limit.kind == Kind::count ? std::pair("minItems", "maxItems")
+                                                                       : std::pair("x-minimumYear", "x-maximumYear");
     const std::optional<double> low = stated(path + "/" + lowKeyword);
     const std::optional<double> high = stated(path + "/" + highKeyword);
-    const bool lowMayBeLeftOut = limit.kind != Kind::value && limit.low == 0;
+    const bool lowMayBeLeftOut = (limit.kind == Kind::length || limit.kind == Kind::count) && limit.low == 0;
     EXPECT_EQ(low.value_or(lowMayBeLeftOut ? 0 : -1), limit.low) << path << " " << lowKeyword;
     EXPECT_EQ(high.value_or(-1), limit.high) << path << " " << highKeyword;
   }

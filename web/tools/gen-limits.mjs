@@ -17,7 +17,21 @@ const webDir = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const source = resolve(webDir, '../docs/openapi.yaml');
 const output = resolve(webDir, process.argv[2] ?? 'src/api/limits.ts');
 
-const keywords = ['minLength', 'maxLength', 'minimum', 'maximum', 'exclusiveMinimum', 'exclusiveMaximum', 'minItems', 'maxItems', 'default'];
+// The JSON Schema keywords, and the extensions for what JSON Schema cannot
+// say (the years a date-time may fall in).
+const keywords = [
+  'minLength',
+  'maxLength',
+  'minimum',
+  'maximum',
+  'exclusiveMinimum',
+  'exclusiveMaximum',
+  'minItems',
+  'maxItems',
+  'default',
+  'x-minimumYear',
+  'x-maximumYear',
+];
 
 // limitsOf returns the limit keywords of `schema`, its properties' and its
 // items' limits, or null when there are none.

@@ -93,6 +93,8 @@ inline constexpr Length kEventTrackId{0, 80};
 inline constexpr Length kEventPlate{0, 40};
 inline constexpr Range<double> kEventConfidence{0, 1};
 inline constexpr Range<double> kEventDurationSeconds{0, 3600};
+// The years an event time may fall in, read in its own offset.
+inline constexpr Range<std::int64_t> kEventYears{2000, 2100};
 
 // ---- The catalog's filters, in bytes, so that one request cannot make every
 // model's search expensive; and its paging.

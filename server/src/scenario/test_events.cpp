@@ -12,9 +12,6 @@
 namespace lumakor {
 namespace {
 
-constexpr std::int64_t kFirstYear = 2000;
-constexpr std::int64_t kLastYear = 2100;
-
 constexpr std::string_view kBadBatchSize = "Для проверки требуется 1–64 тестовых события.";
 constexpr std::string_view kBadEventId = "ID тестовых событий должны быть уникальны.";
 constexpr std::string_view kUnknownTypeOrCamera = "Неизвестные тип события или камера.";
@@ -28,7 +25,7 @@ bool validEventTime(std::string_view occurredAt) {
   auto at = parseRfc3339(occurredAt);
   if (!at) return false;
   std::int64_t year = civilTime(*at).date.year;
-  return year >= kFirstYear && year <= kLastYear;
+  return limits::within(year, limits::kEventYears);
 }
 
 Status validateEvent(const ScenarioEvent& e, const List<Camera>& cameras) {

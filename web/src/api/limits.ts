@@ -196,6 +196,10 @@ export const schemaLimits = {
     trackId: {
       maxLength: 80,
     },
+    occurredAt: {
+      "x-minimumYear": 2000,
+      "x-maximumYear": 2100,
+    },
     confidence: {
       minimum: 0,
       maximum: 1,
