@@ -1,5 +1,6 @@
 // The limits in model/limits.h against the keywords of docs/openapi.yaml, from
-// which the console takes its copy: a limit changed on one side only fails here.
+// which the console takes its copy, and against the refusals that spell them
+// out: a limit changed in one place only fails here.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "demo_app.h"
 #include "model/limits.h"
+#include "motion/recording_settings.h"
+#include "scenario/test_events.h"
+#include "scenario/validation.h"
+#include "scenario_samples.h"
 
 namespace lumakor {
 namespace {
@@ -227,6 +233,88 @@ TEST(OpenApiLimits, TheDescriptionStatesEveryServerLimit) {
     EXPECT_EQ(low.value_or(lowMayBeLeftOut ? 0 : -1), limit.low) << path << " " << lowKeyword;
     EXPECT_EQ(high.value_or(-1), limit.high) << path << " " << highKeyword;
   }
+}
+
+// span writes a range as the refusals do: "2–100", "0–1".
+template <class T>
+std::string span(limits::Range<T> range) {
+  std::ostringstream out;
+  out << range.low << "–" << range.high;
+  return out.str();
+}
+
+std::string messageOf(const Status& status) { return status.ok() ? "(accepted)" : status.error().message(); }
+
+std::string messageOf(const http::Response& response) {
+  http::ErrorEnvelope envelope;
+  if (!json::readFirstValue(response.body, envelope).ok()) return "(no error envelope)";
+  return envelope.error.message;
+}
+
+// The refusals whose text names a limit, each provoked by one value past it;
+// the console matches some of them by their text, built from its generated
+// limits.
+TEST(LimitRefusals, NameTheCurrentLimits) {
+  using namespace limits;
+  static_assert(kScenarioZone.high == kScenarioObjectId.high, "one number in the refusal covers both");
+  auto scenario = [](auto change) {
+    Scenario s = samples::scenario();
+    change(s);
+    return messageOf(validateScenario(s, samples::cameras()));
+  };
+  auto settings = [](std::size_t zoneCount, std::vector<MotionPoint> points) {
+    RecordingSettings s = defaultRecordingSettings();
+    std::vector<MotionZone> zones;
+    for (std::size_t i = 0; i < zoneCount; ++i) {
+      zones.push_back(
+          {.id = "z" + std::to_string(i), .name = "A", .kind = "include", .points = List<MotionPoint>(points)});
+    }
+    s.zones = List<MotionZone>(std::move(zones));
+    return messageOf(validateRecordingSettings(s));
+  };
+  const std::vector<MotionPoint> triangle = {{0, 0}, {1, 0}, {0, 1}};
+  testing::DemoApp demo;
+  const struct {
+    std::string given;
+    std::string expected;
+  } cases[] = {
+      {scenario([](Scenario& s) { s.name = "x"; }),
+       "Название: " + span(kScenarioName) + " символов, описание: до " + std::to_string(kScenarioDescription.high) +
+           ", зона и объект: до " + std::to_string(kScenarioZone.high) + "; управляющие символы запрещены."},
+      {scenario([](Scenario& s) { s.trigger.eventTypes = {}; }),
+       "Выберите " + span(kTriggerEvents) + " событий и окно " + span(kWithinSeconds) + " секунд."},
+      {scenario([](Scenario& s) { s.cooldownSeconds = kCooldownSeconds.high + 1; }),
+       "Порог: " + span(kMinConfidence) + ", длительность: " + span(kMinDurationSeconds) +
+           " секунд, пауза повторов: " + span(kCooldownSeconds) + " секунд."},
+      {scenario([](Scenario& s) {
+         s.conditions.plateNumbers = List<std::string>(std::vector<std::string>(kMaxPlates + 1, "A1"));
+       }),
+       "Допускается не более " + std::to_string(kMaxPlates) + " автомобильных номеров."},
+      {scenario([](Scenario& s) { s.conditions.plateNumbers = {std::string(kPlate.high + 1, '7')}; }),
+       "Автомобильный номер должен содержать " + span(kPlate) + " символов после нормализации."},
+      {scenario([](Scenario& s) { s.conditions.schedule.days = {kWeekday.high + 1}; }),
+       "Дни расписания: уникальные числа " + span(kWeekday) + "."},
+      {scenario([](Scenario& s) { s.actions = {}; }), "Добавьте " + span(kActions) + " действий."},
+      {messageOf(validateScenarioEvents({}, samples::cameras())),
+       "Для проверки требуется " + span(kTestEvents) + " тестовых события."},
+      {messageOf(validateScenarioEvents(
+           {samples::event("e1", std::to_string(kEventYears.high + 1) + "-01-01T00:00:00Z")}, samples::cameras())),
+       "Время события должно быть RFC3339 с часовым поясом, " + span(kEventYears) + " год."},
+      {settings(kMaxZones + 1, triangle), "Допускается не более " + std::to_string(kMaxZones) + " зон"},
+      {settings(1, {{0, 0}, {1, 0}}), "Зона «A»: требуется от " + std::to_string(kZoneVertices.low) + " до " +
+                                          std::to_string(kZoneVertices.high) + " вершин"},
+      {settings(1, {{0, 0}, {kCoordinate.high + 1, 0}, {0, 1}}),
+       "Координаты зон должны быть в диапазоне " + span(kCoordinate)},
+      {messageOf(
+           demo.app->createPerson(testing::postJson("/api/v1/people", R"({"name":"x","role":"","department":"d"})"))),
+       "Name (" + span(kPersonName) + ") and department (" + span(kPersonDepartment) + ") are required; role max " +
+           std::to_string(kPersonRole.high) + " characters"},
+      {messageOf(demo.app->createCamera(
+           testing::postJson("/api/v1/cameras", R"({"name":"x","siteId":"site-office","zone":"z","resolution":""})"))),
+       "Name (" + span(kCameraName) + ") and zone (" + span(kCameraZone) + ") are required; resolution max " +
+           std::to_string(kCameraResolution.high) + " characters"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.given, c.expected);
 }
 
 }  // namespace
