@@ -3,7 +3,8 @@
 // The limits of what a request may carry: text lengths, number ranges and
 // list sizes. docs/openapi.yaml states each of them as a schema keyword
 // (minLength, maximum, maxItems, ...), and the console takes its copy from
-// there; tests/openapi_limits_test.cpp checks every value here against it.
+// there; tests/openapi_limits_test.cpp checks every value here against it,
+// and checks that the refusals which spell a limit out name its value here.
 
 #include <cstddef>
 #include <cstdint>
