@@ -97,6 +97,7 @@ lint: build
 	find server/src server/tests server/bench server/fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 	find server/src -name '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
 	cd web && npm run lint
+	cd web && npm run lint:api
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

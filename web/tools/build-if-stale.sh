@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Brings web/ up to date for `make run` and the tests: installs the locked
-# dependencies when node_modules is missing or older than the lock file, and
+# dependencies when no complete install is there or the lock file is newer, and
 # rebuilds web/dist when it is missing or older than any of its sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
+# npm writes node_modules/.package-lock.json last, once an install has
+# succeeded; an install cut short (no network) leaves none, and runs again.
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
-  touch node_modules
 fi
 
 sources=(index.html src public package.json package-lock.json vite.config.ts tsconfig.json)

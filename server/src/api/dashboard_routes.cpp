@@ -13,6 +13,7 @@
 #include "domain/traffic.h"
 #include "http/respond.h"
 #include "model/capabilities.h"
+#include "model/limits.h"
 #include "repository/repository.h"
 #include "text/text.h"
 #include "time/demo_time.h"
@@ -28,15 +29,6 @@ using json::field;
 constexpr std::string_view kFictionNotice =
     "Все люди, события и площадки вымышлены. Видеопотоки и биометрия не подключены.";
 
-// Text limits of the registration forms, in code points.
-constexpr std::size_t kNameMin = 2;
-constexpr std::size_t kNameMax = 100;
-constexpr std::size_t kRoleMax = 80;
-constexpr std::size_t kDepartmentMin = 1;
-constexpr std::size_t kDepartmentMax = 80;
-constexpr std::size_t kZoneMin = 1;
-constexpr std::size_t kZoneMax = 80;
-constexpr std::size_t kResolutionMax = 40;
 // Shown for a camera registered without a resolution.
 constexpr std::string_view kUnsetResolution = "Не настроено";
 
@@ -199,8 +191,8 @@ http::Response application::createPerson(const http::Request& request) const {
   person.name = trimmed(body.name);
   person.role = trimmed(body.role);
   person.department = trimmed(body.department);
-  if (!text::validText(person.name, kNameMin, kNameMax) || !text::validText(person.role, 0, kRoleMax) ||
-      !text::validText(person.department, kDepartmentMin, kDepartmentMax)) {
+  if (!limits::validText(person.name, limits::kPersonName) || !limits::validText(person.role, limits::kPersonRole) ||
+      !limits::validText(person.department, limits::kPersonDepartment)) {
     return http::fail(400, "invalid_person", "Name (2–100) and department (1–80) are required; role max 80 characters");
   }
   Result<Person> created = repo.addPerson(person);
@@ -216,8 +208,8 @@ http::Response application::createCamera(const http::Request& request) const {
   camera.name = trimmed(body.name);
   camera.zone = trimmed(body.zone);
   camera.resolution = trimmed(body.resolution);
-  if (!text::validText(camera.name, kNameMin, kNameMax) || !text::validText(camera.zone, kZoneMin, kZoneMax) ||
-      !text::validText(camera.resolution, 0, kResolutionMax)) {
+  if (!limits::validText(camera.name, limits::kCameraName) || !limits::validText(camera.zone, limits::kCameraZone) ||
+      !limits::validText(camera.resolution, limits::kCameraResolution)) {
     return http::fail(400, "invalid_camera", "Name (2–100) and zone (1–80) are required; resolution max 40 characters");
   }
   if (camera.resolution.empty()) camera.resolution = kUnsetResolution;

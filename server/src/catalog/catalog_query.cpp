@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/limits.h"
 #include "text/text.h"
 
 namespace lumakor {
@@ -12,17 +13,6 @@ namespace {
 constexpr std::string_view kTooLong = "filter is too long";
 constexpr std::string_view kBadOnvif = "invalid ONVIF filter";
 constexpr std::string_view kBadPagination = "invalid pagination";
-
-// Limits in bytes, so that one request cannot make every model's search
-// expensive.
-constexpr std::size_t kMaxQueryBytes = 512;
-constexpr std::size_t kMaxBrandBytes = 200;
-constexpr std::size_t kMaxDeviceTypeBytes = 100;
-constexpr std::size_t kMaxCodecBytes = 40;
-
-constexpr std::int64_t kMaxOffset = 1000000;
-constexpr std::int64_t kMinLimit = 1;
-constexpr std::int64_t kMaxLimit = 100;
 
 // readInteger reads a decimal integer with an optional sign and nothing else.
 bool readInteger(std::string_view text, std::int64_t& value) {
@@ -36,11 +26,11 @@ bool readInteger(std::string_view text, std::int64_t& value) {
 
 // readPageNumber replaces `value` with the parameter's value when the
 // parameter is present at all, even empty; false when that is not an integer
-// from `low` to `high`.
-bool readPageNumber(const std::optional<std::string>& given, std::int64_t low, std::int64_t high, std::int64_t& value) {
+// within `range`.
+bool readPageNumber(const std::optional<std::string>& given, limits::Range<std::int64_t> range, std::int64_t& value) {
   if (!given) return true;
   std::int64_t number = 0;
-  if (!readInteger(*given, number) || number < low || number > high) return false;
+  if (!readInteger(*given, number) || !limits::within(number, range)) return false;
   value = number;
   return true;
 }
@@ -63,15 +53,15 @@ Result<catalogFilter> readCatalogFilter(const CatalogParams& params) {
   filter.onvif = params.onvif;
   filter.codec = params.codec;
 
-  if (filter.q.size() > kMaxQueryBytes || filter.brand.size() > kMaxBrandBytes ||
-      filter.deviceType.size() > kMaxDeviceTypeBytes || filter.codec.size() > kMaxCodecBytes) {
+  if (filter.q.size() > limits::kCatalogQueryBytes || filter.brand.size() > limits::kCatalogBrandBytes ||
+      filter.deviceType.size() > limits::kCatalogDeviceTypeBytes || filter.codec.size() > limits::kCatalogCodecBytes) {
     return Error::invalidInput(std::string(kTooLong));
   }
   if (!filter.onvif.empty() && filter.onvif != "yes" && filter.onvif != "no" && filter.onvif != "unknown") {
     return Error::invalidInput(std::string(kBadOnvif));
   }
-  if (!readPageNumber(params.offset, 0, kMaxOffset, filter.offset) ||
-      !readPageNumber(params.limit, kMinLimit, kMaxLimit, filter.limit)) {
+  if (!readPageNumber(params.offset, limits::kCatalogOffset, filter.offset) ||
+      !readPageNumber(params.limit, limits::kCatalogLimit, filter.limit)) {
     return Error::invalidInput(std::string(kBadPagination));
   }
   return filter;

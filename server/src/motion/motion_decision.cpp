@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/limits.h"
 #include "motion/recording_settings.h"
 #include "text/text.h"
 
@@ -14,13 +15,6 @@ namespace lumakor {
 namespace {
 
 constexpr std::string_view kObjectClasses[] = {"motion", "vegetation", "person", "vehicle"};
-constexpr double kMinSampleConfidence = 0;
-constexpr double kMaxSampleConfidence = 1;
-constexpr double kMinSampleMotionPercent = 0;
-constexpr double kMaxSampleMotionPercent = 100;
-// A sample lasts at most an hour.
-constexpr std::int64_t kMinSampleDurationMs = 0;
-constexpr std::int64_t kMaxSampleDurationMs = 3'600'000;
 
 // The outcomes of the decision, in the order in which it tests them.
 enum class Reason {
@@ -106,9 +100,9 @@ bool validateMotionSample(const MotionSample& sample) {
   return validMotionPoint(sample.point) &&
          std::find(std::begin(kObjectClasses), std::end(kObjectClasses), sample.objectClass) !=
              std::end(kObjectClasses) &&
-         text::finiteRange(sample.confidence, kMinSampleConfidence, kMaxSampleConfidence) &&
-         text::finiteRange(sample.motionPercent, kMinSampleMotionPercent, kMaxSampleMotionPercent) &&
-         sample.durationMs >= kMinSampleDurationMs && sample.durationMs <= kMaxSampleDurationMs;
+         limits::within(sample.confidence, limits::kSampleConfidence) &&
+         limits::within(sample.motionPercent, limits::kSampleMotionPercent) &&
+         limits::within(sample.durationMs, limits::kSampleDurationMs);
 }
 
 bool inMotionZone(const MotionPoint& p, const MotionZone& zone) {

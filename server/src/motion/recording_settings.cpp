@@ -8,40 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "model/limits.h"
 #include "text/text.h"
 
 namespace lumakor {
 
 namespace {
 
-// The one settings format this build understands.
-constexpr std::int64_t kSettingsVersion = 1;
 constexpr std::string_view kModes[] = {"off", "continuous", "motion"};
 constexpr std::string_view kZoneKinds[] = {"include", "exclude", "vegetation"};
 
-template <class T>
-struct Bounds {
-  T low;
-  T high;
-};
-
-constexpr Bounds<std::int64_t> kSensitivity{1, 100};
-constexpr Bounds<double> kMinMotionPercent{0.1, 100};
-constexpr Bounds<std::int64_t> kConfirmationMs{100, 10000};
-constexpr Bounds<std::int64_t> kPreRollSeconds{0, 30};
-constexpr Bounds<std::int64_t> kPostRollSeconds{1, 300};
-constexpr Bounds<double> kObjectConfidence{0.1, 1};
-// Coordinates are in units of the picture's width and height.
-constexpr Bounds<double> kCoordinate{0, 1};
-
-// More zones than this would clutter the picture the operator draws on.
-constexpr std::size_t kMaxZones = 8;
-constexpr std::size_t kMinZoneIdLength = 1;
-constexpr std::size_t kMaxZoneIdLength = 64;
-constexpr std::size_t kMinZoneNameLength = 1;
-constexpr std::size_t kMaxZoneNameLength = 80;
-constexpr std::size_t kMinVertices = 3;
-constexpr std::size_t kMaxVertices = 16;
 // Twice the smallest area a zone may cover: 0.0001 of the picture. Anything
 // smaller is a slip of the mouse rather than a zone.
 constexpr double kMinDoubledArea = 0.0002;
@@ -57,8 +33,7 @@ constexpr std::string_view kDuplicateVertexMessage = "Совпадающие в�
 constexpr std::string_view kCrossingEdgesMessage = "Границы зоны не должны пересекаться";
 constexpr std::string_view kTinyAreaMessage = "Площадь зоны слишком мала";
 
-bool within(std::int64_t value, Bounds<std::int64_t> bounds) { return value >= bounds.low && value <= bounds.high; }
-bool within(double value, Bounds<double> bounds) { return text::finiteRange(value, bounds.low, bounds.high); }
+using limits::within;
 
 template <std::size_t N>
 bool oneOf(std::string_view value, const std::string_view (&allowed)[N]) {
@@ -111,21 +86,25 @@ double doubledArea(std::span<const MotionPoint> points) {
 
 Status checkZone(const MotionZone& zone, std::span<const MotionZone> earlier) {
   bool repeatedId = std::any_of(earlier.begin(), earlier.end(), [&](const MotionZone& z) { return z.id == zone.id; });
-  if (!text::validText(zone.id, kMinZoneIdLength, kMaxZoneIdLength) || repeatedId ||
-      !text::validText(text::trimSpace(zone.name), kMinZoneNameLength, kMaxZoneNameLength)) {
+  if (!limits::validText(zone.id, limits::kZoneId) || repeatedId ||
+      !limits::validText(text::trimSpace(zone.name), limits::kZoneName)) {
     return invalid(kInvalidZoneMessage);
   }
   if (!oneOf(zone.kind, kZoneKinds)) return invalid(kInvalidZoneMessage);
   std::span<const MotionPoint> points = zone.points.items();
-  if (points.size() < kMinVertices || points.size() > kMaxVertices) return vertexCountError(zone.name);
+  if (!within(points.size(), limits::kZoneVertices)) {
+    return vertexCountError(zone.name);
+  }
   if (Status vertexStatus = checkVertices(points); !vertexStatus.ok()) return vertexStatus;
   if (std::abs(doubledArea(points)) < kMinDoubledArea) return invalid(kTinyAreaMessage);
-  return {};
+  { return {}; }
 }
 
 }  // namespace
 
-bool validMotionPoint(const MotionPoint& point) { return within(point.x, kCoordinate) && within(point.y, kCoordinate); }
+bool validMotionPoint(const MotionPoint& point) {
+  return within(point.x, limits::kCoordinate) && within(point.y, limits::kCoordinate);
+}
 
 double cross(const MotionPoint& a, const MotionPoint& b, const MotionPoint& c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
@@ -145,18 +124,18 @@ bool segmentsIntersect(const MotionPoint& a, const MotionPoint& b, const MotionP
   double d4 = cross(c, d, b);
   auto opposite = [](double u, double v) { return (u > 0 && v < 0) || (u < 0 && v > 0); };
   if (opposite(d1, d2) && opposite(d3, d4)) return true;
-  return onSegment(c, a, b) || onSegment(d, a, b) || onSegment(a, c, d) || onSegment(b, c, d);
+  { return onSegment(c, a, b) || onSegment(d, a, b) || onSegment(a, c, d) || onSegment(b, c, d); }
 }
 
 Status validateRecordingSettings(const RecordingSettings& s) {
-  if (s.version != kSettingsVersion || !oneOf(s.mode, kModes)) return invalid(kUnsupportedMessage);
-  if (!within(s.sensitivity, kSensitivity) || !within(s.minMotionPercent, kMinMotionPercent) ||
-      !within(s.confirmationMs, kConfirmationMs) || !within(s.preRollSeconds, kPreRollSeconds) ||
-      !within(s.postRollSeconds, kPostRollSeconds) || !within(s.objectConfidence, kObjectConfidence)) {
+  if (s.version != limits::kSettingsVersion || !oneOf(s.mode, kModes)) return invalid(kUnsupportedMessage);
+  if (!within(s.sensitivity, limits::kSensitivity) || !within(s.minMotionPercent, limits::kMinMotionPercent) ||
+      !within(s.confirmationMs, limits::kConfirmationMs) || !within(s.preRollSeconds, limits::kPreRollSeconds) ||
+      !within(s.postRollSeconds, limits::kPostRollSeconds) || !within(s.objectConfidence, limits::kObjectConfidence)) {
     return invalid(kOutOfRangeMessage);
   }
   std::span<const MotionZone> zones = s.zones.items();
-  if (zones.size() > kMaxZones) return invalid(kTooManyZonesMessage);
+  if (zones.size() > limits::kMaxZones) return invalid(kTooManyZonesMessage);
   for (std::size_t i = 0; i < zones.size(); ++i) {
     if (Status zoneStatus = checkZone(zones[i], std::span(zones.data(), i)); !zoneStatus.ok()) return zoneStatus;
   }

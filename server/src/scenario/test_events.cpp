@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "model/limits.h"
 #include "scenario/errors.h"
 #include "scenario/validation.h"
 #include "text/text.h"
@@ -10,11 +11,6 @@
 
 namespace lumakor {
 namespace {
-
-constexpr std::size_t kMaxEvents = 64;
-constexpr std::int64_t kFirstYear = 2000;
-constexpr std::int64_t kLastYear = 2100;
-constexpr double kMaxDurationSeconds = 3600;
 
 constexpr std::string_view kBadBatchSize = "Для проверки требуется 1–64 тестовых события.";
 constexpr std::string_view kBadEventId = "ID тестовых событий должны быть уникальны.";
@@ -29,19 +25,20 @@ bool validEventTime(std::string_view occurredAt) {
   auto at = parseRfc3339(occurredAt);
   if (!at) return false;
   std::int64_t year = civilTime(*at).date.year;
-  return year >= kFirstYear && year <= kLastYear;
+  return limits::within(year, limits::kEventYears);
 }
 
 Status validateEvent(const ScenarioEvent& e, const List<Camera>& cameras) {
   if (!isScenarioEvent(e.type) || !knownCamera(cameras, e.cameraId)) {
     return invalidScenario(std::string(kUnknownTypeOrCamera));
   }
-  if (!text::validText(e.zone, 0, 80) || !text::validText(e.objectId, 0, 80) || !text::validText(e.trackId, 0, 80) ||
-      !text::validText(e.plate, 0, 40)) {
+  if (!limits::validText(e.zone, limits::kEventZone) || !limits::validText(e.objectId, limits::kEventObjectId) ||
+      !limits::validText(e.trackId, limits::kEventTrackId) || !limits::validText(e.plate, limits::kEventPlate)) {
     return invalidScenario(std::string(kBadEventTexts));
   }
   if (!validEventTime(e.occurredAt)) return invalidScenario(std::string(kBadEventTime));
-  if (!text::finiteRange(e.confidence, 0, 1) || !text::finiteRange(e.durationSeconds, 0, kMaxDurationSeconds)) {
+  if (!limits::within(e.confidence, limits::kEventConfidence) ||
+      !limits::within(e.durationSeconds, limits::kEventDurationSeconds)) {
     return invalidScenario(std::string(kBadEventNumbers));
   }
   return {};
@@ -50,7 +47,7 @@ Status validateEvent(const ScenarioEvent& e, const List<Camera>& cameras) {
 }  // namespace
 
 Status validateScenarioEvents(const List<ScenarioEvent>& events, const List<Camera>& cameras) {
-  if (events.empty() || events.size() > kMaxEvents) return invalidScenario(std::string(kBadBatchSize));
+  if (!limits::within(events.size(), limits::kTestEvents)) return invalidScenario(std::string(kBadBatchSize));
   std::set<std::string_view> ids;
   for (const ScenarioEvent& e : events) {
     if (!validScenarioID(e.id) || !ids.insert(e.id).second) return invalidScenario(std::string(kBadEventId));

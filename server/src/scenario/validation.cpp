@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/limits.h"
 #include "scenario/errors.h"
 #include "scenario/time_zones.h"
 #include "text/text.h"
@@ -19,18 +20,6 @@ const std::map<std::string_view, std::string_view> scenarioTargets = {
 };
 
 namespace {
-
-// Limits of a scenario.
-constexpr std::size_t kMaxIdLength = 80;
-constexpr std::int64_t kMaxRevision = 1000000;
-constexpr std::size_t kMaxEventTypes = 8;
-constexpr std::int64_t kMaxWithinSeconds = 3600;
-constexpr double kMaxDurationSeconds = 3600;
-constexpr std::int64_t kMaxCooldownSeconds = 86400;
-constexpr std::size_t kMaxPlates = 50;
-constexpr std::size_t kMaxPlateLength = 20;
-constexpr std::size_t kMaxDays = 7;
-constexpr std::size_t kMaxActions = 8;
 
 // The refusals, one per rule, in the order the rules are checked.
 constexpr std::string_view kBadTexts =
@@ -75,11 +64,12 @@ Status validateHeader(Scenario& s, const List<Camera>& cameras) {
   trimInPlace(s.description);
   trimInPlace(s.zone);
   trimInPlace(s.objectId);
-  if (!text::validText(s.name, 2, 100) || !text::validText(s.description, 0, 600) || !text::validText(s.zone, 0, 80) ||
-      !text::validText(s.objectId, 0, 80)) {
+  if (!limits::validText(s.name, limits::kScenarioName) ||
+      !limits::validText(s.description, limits::kScenarioDescription) ||
+      !limits::validText(s.zone, limits::kScenarioZone) || !limits::validText(s.objectId, limits::kScenarioObjectId)) {
     return refuse(kBadTexts);
   }
-  if ((!s.id.empty() && !validScenarioID(s.id)) || s.revision < 0 || s.revision > kMaxRevision) {
+  if ((!s.id.empty() && !validScenarioID(s.id)) || !limits::within(s.revision, limits::kScenarioRevision)) {
     return refuse(kBadIdentity);
   }
   if (!knownCamera(cameras, s.cameraId)) return refuse(kUnknownCamera);
@@ -87,8 +77,8 @@ Status validateHeader(Scenario& s, const List<Camera>& cameras) {
   const ScenarioTrigger& trigger = s.trigger;
   bool sequence = trigger.mode == "sequence";
   if (trigger.mode != "any" && !sequence) return refuse(kBadMode);
-  if (trigger.eventTypes.empty() || trigger.eventTypes.size() > kMaxEventTypes || trigger.withinSeconds < 1 ||
-      trigger.withinSeconds > kMaxWithinSeconds) {
+  if (!limits::within(trigger.eventTypes.size(), limits::kTriggerEvents) ||
+      !limits::within(trigger.withinSeconds, limits::kWithinSeconds)) {
     return refuse(kBadTrigger);
   }
   if (sequence && (trigger.eventTypes.size() < 2 || s.objectId.empty())) return refuse(kBadSequence);
@@ -99,9 +89,9 @@ Status validateHeader(Scenario& s, const List<Camera>& cameras) {
   }
 
   const ScenarioConditions& conditions = s.conditions;
-  if (!text::finiteRange(conditions.minConfidence, 0, 1) ||
-      !text::finiteRange(conditions.minDurationSeconds, 0, kMaxDurationSeconds) || s.cooldownSeconds < 0 ||
-      s.cooldownSeconds > kMaxCooldownSeconds) {
+  if (!limits::within(conditions.minConfidence, limits::kMinConfidence) ||
+      !limits::within(conditions.minDurationSeconds, limits::kMinDurationSeconds) ||
+      !limits::within(s.cooldownSeconds, limits::kCooldownSeconds)) {
     return refuse(kBadThresholds);
   }
   return {};
@@ -110,11 +100,11 @@ Status validateHeader(Scenario& s, const List<Camera>& cameras) {
 // Rules 10 to 12: the plate list, normalised in place.
 Status validatePlates(Scenario& s) {
   const List<std::string>& given = std::as_const(s.conditions.plateNumbers);
-  if (given.size() > kMaxPlates) return refuse(kTooManyPlates);
+  if (given.size() > limits::kMaxPlates) return refuse(kTooManyPlates);
   std::vector<std::string> kept;
   for (const std::string& entry : given) {
     std::string plate = normalizePlate(entry);
-    if (!text::validText(plate, 1, kMaxPlateLength)) return refuse(kBadPlate);
+    if (!limits::validText(plate, limits::kPlate)) return refuse(kBadPlate);
     if (std::find(kept.begin(), kept.end(), plate) == kept.end()) kept.push_back(std::move(plate));
   }
   s.conditions.plateNumbers = List<std::string>(std::move(kept));
@@ -126,21 +116,25 @@ Status validatePlates(Scenario& s) {
 
 // Rules 13 to 18: the schedule, checked whether or not it is enabled.
 Status validateSchedule(const ScenarioSchedule& schedule) {
-  if (!text::validText(schedule.timezone, 1, 80) || schedule.timezone == "Local") return refuse(kNoExplicitZone);
+  if (!limits::validText(schedule.timezone, limits::kTimezone) || schedule.timezone == "Local") {
+    return refuse(kNoExplicitZone);
+  }
   if (!knownTimeZone(schedule.timezone)) return refuse(kUnknownZone);
   if (!minuteOfDay(schedule.start)) return refuse(kBadStart);
   if (!minuteOfDay(schedule.end)) return refuse(kBadEnd);
-  if (schedule.days.size() > kMaxDays || (schedule.enabled && schedule.days.empty())) return refuse(kNoDays);
+  if (schedule.days.size() > limits::kMaxScheduleDays || (schedule.enabled && schedule.days.empty())) {
+    return refuse(kNoDays);
+  }
   std::set<std::int64_t> seen;
   for (std::int64_t day : schedule.days) {
-    if (day < 0 || day > 6 || !seen.insert(day).second) return refuse(kBadDays);
+    if (!limits::within(day, limits::kWeekday) || !seen.insert(day).second) return refuse(kBadDays);
   }
   return {};
 }
 
 // Rules 19 to 21: the actions.
 Status validateActions(const List<ScenarioAction>& actions) {
-  if (actions.empty() || actions.size() > kMaxActions) return refuse(kBadActionCount);
+  if (!limits::within(actions.size(), limits::kActions)) return refuse(kBadActionCount);
   std::set<std::string_view> ids;
   std::set<std::string_view> types;
   for (const ScenarioAction& action : actions) {
@@ -151,7 +145,7 @@ Status validateActions(const List<ScenarioAction>& actions) {
     }
   }
   if (types.count("device_on") != 0 && types.count("device_off") != 0) return refuse(kDeviceOnAndOff);
-  return {};
+  { return {}; }
 }
 
 }  // namespace
@@ -161,7 +155,7 @@ bool isScenarioEvent(std::string_view type) {
 }
 
 bool validScenarioID(std::string_view id) {
-  return !id.empty() && id.size() <= kMaxIdLength && std::all_of(id.begin(), id.end(), isAsciiIdCharacter);
+  return limits::within(id.size(), limits::kScenarioId) && std::all_of(id.begin(), id.end(), isAsciiIdCharacter);
 }
 
 bool knownCamera(const List<Camera>& cameras, std::string_view id) {
@@ -185,14 +179,14 @@ std::optional<int> minuteOfDay(std::string_view value) {
   int hour = h1 * 10 + h2;
   int minute = m1 * 10 + m2;
   if (hour > 23 || minute > 59) return std::nullopt;
-  return hour * 60 + minute;
+  { return hour * 60 + minute; }
 }
 
 Status validateScenario(Scenario& s, const List<Camera>& cameras) {
   if (Status header = validateHeader(s, cameras); !header.ok()) return header;
   if (Status plates = validatePlates(s); !plates.ok()) return plates;
   if (Status schedule = validateSchedule(s.conditions.schedule); !schedule.ok()) return schedule;
-  return validateActions(s.actions);
+  { return validateActions(s.actions); }
 }
 
 }  // namespace lumakor

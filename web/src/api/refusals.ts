@@ -2,6 +2,9 @@
 // `message` is the API's own text (English for most checks) and stays as it
 // is on the wire; the console picks its Russian sentence by the `code`.
 
+import { kCameraLimits, kPersonLimits } from '../lib/registration';
+import { span } from '../lib/limits';
+
 /** Russian sentences for the envelope codes the server answers with. */
 const kRefusalTexts: Record<string, string> = {
   // Request checks that any route may answer.
@@ -23,8 +26,8 @@ const kRefusalTexts: Record<string, string> = {
   event_not_found: 'Такого события нет: возможно, данные демо были созданы заново.',
   invalid_decision: 'Решение может быть только «подтвердить» или «отклонить».',
   // Registration.
-  invalid_person: 'ФИО (2–100 символов) и отдел (1–80) обязательны; должность — не длиннее 80 символов.',
-  invalid_camera: 'Название (2–100 символов) и зона (1–80) обязательны; разрешение — не длиннее 40 символов.',
+  invalid_person: `ФИО (${span(kPersonLimits.name)} символов) и отдел (${span(kPersonLimits.department)}) обязательны; должность — не длиннее ${kPersonLimits.role.max} символов.`,
+  invalid_camera: `Название (${span(kCameraLimits.name)} символов) и зона (${span(kCameraLimits.zone)}) обязательны; разрешение — не длиннее ${kCameraLimits.resolution.max} символов.`,
   // Reference catalog.
   invalid_catalog_filter: 'Фильтр справочника не принят: значение слишком длинное или параметр страницы неверен.',
   catalog_unavailable: 'Справочник камер не установлен на этом сервере.',

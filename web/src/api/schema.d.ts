@@ -11,7 +11,12 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Fixed health answer */
+        /**
+         * Fixed health answer
+         * @description Answers the same object whatever the state: the service runs in demo
+         *     mode on the loopback address, without authentication, recording or
+         *     face inference.
+         */
         get: operations["health"];
         put?: never;
         post?: never;
@@ -96,7 +101,13 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Attendance report of one day */
+        /**
+         * Attendance report of one day
+         * @description Each person's first entry, last exit, confirmed presence and status
+         *     from the confirmed entry and exit events of the day, in the demo zone;
+         *     pending ones are listed as issues. `siteId` narrows the events to one
+         *     site.
+         */
         get: operations["attendance"];
         put?: never;
         post?: never;
@@ -136,7 +147,12 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** The whole audit log, oldest first */
+        /**
+         * The whole audit log, oldest first
+         * @description Each change made through the API leaves one entry: who (the local
+         *     demo operator), when, what and on which record, with the values before
+         *     and after where there are some.
+         */
         get: operations["auditList"];
         put?: never;
         post?: never;
@@ -225,7 +241,12 @@ export interface paths {
             };
             cookie?: never;
         };
-        /** A camera's recording settings (the defaults until saved) */
+        /**
+         * A camera's recording settings (the defaults until saved)
+         * @description A camera that never had settings saved answers the default settings
+         *     (recording off, no zones). Nothing is recorded: `recording` is always
+         *     false and `runtime` is `not_connected`.
+         */
         get: operations["getRecordingSettings"];
         put?: never;
         /**
@@ -272,10 +293,21 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Scenarios, archive, runs (newest first) and templates */
+        /**
+         * Scenarios, archive, runs (newest first) and templates
+         * @description Active and archived scenarios, the stored simulation runs (newest
+         *     first) and the built-in templates made for the cameras of the demo.
+         *     Nothing is ever delivered: `deliveryEnabled` is false.
+         */
         get: operations["listScenarios"];
         put?: never;
-        /** Create (empty id, revision 0) or update a scenario */
+        /**
+         * Create (empty id, revision 0) or update a scenario
+         * @description An empty id and revision 0 create a scenario at revision 1 (answered
+         *     201); an id with the stored revision updates it and raises the
+         *     revision by 1 (answered 200). The scenario is validated and normalised first; the
+         *     answer is the scenario as stored.
+         */
         post: operations["saveScenario"];
         delete?: never;
         options?: never;
@@ -295,7 +327,12 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Run a scenario against a batch of test events */
+        /**
+         * Run a scenario against a batch of test events
+         * @description Checks the quoted revision and the test events, runs the scenario
+         *     against them, stores the run and answers it. Actions are planned, never
+         *     sent.
+         */
         post: operations["simulateScenario"];
         delete?: never;
         options?: never;
@@ -315,7 +352,10 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Archive an active scenario */
+        /**
+         * Archive an active scenario
+         * @description Moves the scenario, at the quoted revision, to the archive.
+         */
         post: operations["archiveScenario"];
         delete?: never;
         options?: never;
@@ -335,7 +375,11 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Restore an archived scenario */
+        /**
+         * Restore an archived scenario
+         * @description Moves an archived scenario, at the quoted revision, back to the active
+         *     ones, disabled and with its revision raised by 1.
+         */
         post: operations["restoreScenario"];
         delete?: never;
         options?: never;
@@ -817,11 +861,11 @@ export interface components {
     };
     responses: {
         /**
-         * @description Any other failure: the guard's refusals (403 `host_not_allowed`,
-         *     `origin_not_allowed`, `cross_site_request`, `header_not_allowed`;
-         *     400 `origin_required`, `tenant_not_supported`; 405
-         *     `method_not_allowed`), the body decoder's (415 `json_required`, 413
-         *     `body_too_large`, 400 `invalid_json`) and 404 `route_not_found`
+         * @description Any other failure. The statuses an operation answers are listed with
+         *     it; this covers the rest: 404 `route_not_found` for a method the path
+         *     does not take, and the guard's answers to requests other than GET and
+         *     POST (405 `method_not_allowed`; for an OPTIONS preflight 400
+         *     `origin_required`, 403 `header_not_allowed`)
          */
         Error: {
             headers: {
@@ -831,7 +875,64 @@ export interface components {
                 "application/json": components["schemas"]["ErrorEnvelope"];
             };
         };
-        /** @description `invalid_scenario` with the Russian validation message, `scenario_limit`, or a refused body */
+        /** @description `tenant_not_supported`: the request named a tenant (`X-Tenant-ID` header or `tenantId` query parameter) */
+        TenantNotSupported: {
+            headers: {
+                [name: string]: unknown;
+            };
+            content: {
+                "application/json": components["schemas"]["ErrorEnvelope"];
+            };
+        };
+        /**
+         * @description The guard's refusals: `host_not_allowed` (the Host header is not the
+         *     demo's), `origin_not_allowed` (a browser Origin that is not a local
+         *     development origin) or `cross_site_request` (`Sec-Fetch-Site:
+         *     cross-site`)
+         */
+        Forbidden: {
+            headers: {
+                [name: string]: unknown;
+            };
+            content: {
+                "application/json": components["schemas"]["ErrorEnvelope"];
+            };
+        };
+        /** @description `body_too_large`: the body is longer than 16 KiB */
+        BodyTooLarge: {
+            headers: {
+                [name: string]: unknown;
+            };
+            content: {
+                "application/json": components["schemas"]["ErrorEnvelope"];
+            };
+        };
+        /** @description `json_required`: the Content-Type is not application/json */
+        JsonRequired: {
+            headers: {
+                [name: string]: unknown;
+            };
+            content: {
+                "application/json": components["schemas"]["ErrorEnvelope"];
+            };
+        };
+        /**
+         * @description The request line and header fields together are longer than 16 KiB.
+         *     Answered before the request is routed, as plain text, and the
+         *     connection is closed.
+         */
+        HeadersTooLarge: {
+            headers: {
+                [name: string]: unknown;
+            };
+            content: {
+                "text/plain": "431 Request Header Fields Too Large";
+            };
+        };
+        /**
+         * @description `invalid_scenario` with the Russian validation message, `scenario_limit`,
+         *     `invalid_json` or `tenant_not_supported`
+         */
         ScenarioRefused: {
             headers: {
                 [name: string]: unknown;
@@ -912,6 +1013,9 @@ export interface operations {
                     "application/json": components["schemas"]["Health"];
                 };
             };
+            400: components["responses"]["TenantNotSupported"];
+            403: components["responses"]["Forbidden"];
+            431: components["responses"]["HeadersTooLarge"];
             default: components["responses"]["Error"];
         };
     };
@@ -936,7 +1040,7 @@ export interface operations {
                     "application/json": components["schemas"]["Bootstrap"];
                 };
             };
-            /** @description `site_not_found`: no site with that id */
+            /** @description `site_not_found`: no site with that id; or `tenant_not_supported` */
             400: {
                 headers: {
                     [name: string]: unknown;
@@ -945,6 +1049,8 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
+            431: components["responses"]["HeadersTooLarge"];
             default: components["responses"]["Error"];
         };
     };
@@ -981,7 +1087,8 @@ export interface operations {
             };
             /**
              * @description `invalid_catalog_filter` with the message "filter is too long",
-             *     "invalid ONVIF filter" or "invalid pagination"
+             *     "invalid ONVIF filter" or "invalid pagination"; or
+             *     `tenant_not_supported`
              */
             400: {
                 headers: {
@@ -991,6 +1098,8 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
+            431: components["responses"]["HeadersTooLarge"];
             /** @description `catalog_unavailable`: no catalog was loaded at start */
             503: {
                 headers: {
@@ -1035,7 +1144,7 @@ export interface operations {
                     "text/csv": string;
                 };
             };
-            /** @description `invalid_catalog_filter`, as for the catalog query */
+            /** @description `invalid_catalog_filter`, as for the catalog query, or `tenant_not_supported` */
             400: {
                 headers: {
                     [name: string]: unknown;
@@ -1044,6 +1153,8 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
+            431: components["responses"]["HeadersTooLarge"];
             /** @description `catalog_unavailable`: no catalog was loaded at start */
             503: {
                 headers: {
@@ -1079,7 +1190,7 @@ export interface operations {
                     "application/json": components["schemas"]["Attendance"];
                 };
             };
-            /** @description `invalid_date` ("Date must be YYYY-MM-DD") or `site_not_found` */
+            /** @description `invalid_date` ("Date must be YYYY-MM-DD"), `site_not_found` or `tenant_not_supported` */
             400: {
                 headers: {
                     [name: string]: unknown;
@@ -1088,6 +1199,8 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
+            431: components["responses"]["HeadersTooLarge"];
             default: components["responses"]["Error"];
         };
     };
@@ -1115,7 +1228,7 @@ export interface operations {
                     "text/csv": string;
                 };
             };
-            /** @description `invalid_date` or `site_not_found`, as JSON */
+            /** @description `invalid_date`, `site_not_found` or `tenant_not_supported`, as JSON */
             400: {
                 headers: {
                     [name: string]: unknown;
@@ -1124,6 +1237,8 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
+            431: components["responses"]["HeadersTooLarge"];
             default: components["responses"]["Error"];
         };
     };
@@ -1145,6 +1260,9 @@ export interface operations {
                     "application/json": components["schemas"]["AuditList"];
                 };
             };
+            400: components["responses"]["TenantNotSupported"];
+            403: components["responses"]["Forbidden"];
+            431: components["responses"]["HeadersTooLarge"];
             default: components["responses"]["Error"];
         };
     };
@@ -1173,7 +1291,7 @@ export interface operations {
                     "application/json": components["schemas"]["ReviewAnswer"];
                 };
             };
-            /** @description `invalid_decision` ("Decision must be confirm or dismiss") or a refused body */
+            /** @description `invalid_decision` ("Decision must be confirm or dismiss"), `invalid_json` or `tenant_not_supported` */
             400: {
                 headers: {
                     [name: string]: unknown;
@@ -1182,6 +1300,7 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
             /** @description `event_not_found` */
             404: {
                 headers: {
@@ -1191,6 +1310,9 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            413: components["responses"]["BodyTooLarge"];
+            415: components["responses"]["JsonRequired"];
+            431: components["responses"]["HeadersTooLarge"];
             /** @description `persistence_failed`: the state file was not written */
             500: {
                 headers: {
@@ -1225,7 +1347,10 @@ export interface operations {
                     "application/json": components["schemas"]["Person"];
                 };
             };
-            /** @description `invalid_person` ("Name (2–100) and department (1–80) are required; role max 80 characters") or a refused body */
+            /**
+             * @description `invalid_person` ("Name (2–100) and department (1–80) are required;
+             *     role max 80 characters"), `invalid_json` or `tenant_not_supported`
+             */
             400: {
                 headers: {
                     [name: string]: unknown;
@@ -1234,6 +1359,10 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
+            413: components["responses"]["BodyTooLarge"];
+            415: components["responses"]["JsonRequired"];
+            431: components["responses"]["HeadersTooLarge"];
             /** @description `persistence_failed` ("Could not save the person"), the people limit included */
             500: {
                 headers: {
@@ -1270,7 +1399,8 @@ export interface operations {
             };
             /**
              * @description `invalid_camera` ("Name (2–100) and zone (1–80) are required;
-             *     resolution max 40 characters"), `site_not_found` or a refused body
+             *     resolution max 40 characters"), `site_not_found`, `invalid_json` or
+             *     `tenant_not_supported`
              */
             400: {
                 headers: {
@@ -1280,6 +1410,10 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
+            413: components["responses"]["BodyTooLarge"];
+            415: components["responses"]["JsonRequired"];
+            431: components["responses"]["HeadersTooLarge"];
             /** @description `persistence_failed` ("Could not save the camera"), the camera limit included */
             500: {
                 headers: {
@@ -1313,6 +1447,8 @@ export interface operations {
                     "application/json": components["schemas"]["SettingsAnswer"];
                 };
             };
+            400: components["responses"]["TenantNotSupported"];
+            403: components["responses"]["Forbidden"];
             /** @description `camera_not_found` ("Камера не найдена") */
             404: {
                 headers: {
@@ -1322,6 +1458,7 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            431: components["responses"]["HeadersTooLarge"];
             default: components["responses"]["Error"];
         };
     };
@@ -1350,7 +1487,7 @@ export interface operations {
                     "application/json": components["schemas"]["SettingsAnswer"];
                 };
             };
-            /** @description `invalid_recording_settings` with the Russian validation message, or a refused body */
+            /** @description `invalid_recording_settings` with the Russian validation message, `invalid_json` or `tenant_not_supported` */
             400: {
                 headers: {
                     [name: string]: unknown;
@@ -1359,6 +1496,7 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
             /** @description `camera_not_found` */
             404: {
                 headers: {
@@ -1368,6 +1506,9 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            413: components["responses"]["BodyTooLarge"];
+            415: components["responses"]["JsonRequired"];
+            431: components["responses"]["HeadersTooLarge"];
             /** @description `persistence_failed` ("Не удалось сохранить настройки") */
             500: {
                 headers: {
@@ -1407,8 +1548,8 @@ export interface operations {
             };
             /**
              * @description `invalid_recording_settings` with the validation message,
-             *     `invalid_motion_sample` ("Неверные параметры тестового движения")
-             *     or a refused body
+             *     `invalid_motion_sample` ("Неверные параметры тестового движения"),
+             *     `invalid_json` or `tenant_not_supported`
              */
             400: {
                 headers: {
@@ -1418,6 +1559,7 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            403: components["responses"]["Forbidden"];
             /** @description `camera_not_found`, checked before the body is read */
             404: {
                 headers: {
@@ -1427,6 +1569,9 @@ export interface operations {
                     "application/json": components["schemas"]["ErrorEnvelope"];
                 };
             };
+            413: components["responses"]["BodyTooLarge"];
+            415: components["responses"]["JsonRequired"];
+            431: components["responses"]["HeadersTooLarge"];
             default: components["responses"]["Error"];
         };
     };
@@ -1448,6 +1593,9 @@ export interface operations {
                     "application/json": components["schemas"]["ScenarioList"];
                 };
             };
+            400: components["responses"]["TenantNotSupported"];
+            403: components["responses"]["Forbidden"];
+            431: components["responses"]["HeadersTooLarge"];
             default: components["responses"]["Error"];
         };
     };
@@ -1483,8 +1631,12 @@ export interface operations {
                 };
             };
             400: components["responses"]["ScenarioRefused"];
+            403: components["responses"]["Forbidden"];
             404: components["responses"]["ScenarioNotFound"];
             409: components["responses"]["ScenarioConflict"];
+            413: components["responses"]["BodyTooLarge"];
+            415: components["responses"]["JsonRequired"];
+            431: components["responses"]["HeadersTooLarge"];
             500: components["responses"]["ScenarioNotSaved"];
             default: components["responses"]["Error"];
         };
@@ -1515,8 +1667,12 @@ export interface operations {
                 };
             };
             400: components["responses"]["ScenarioRefused"];
+            403: components["responses"]["Forbidden"];
             404: components["responses"]["ScenarioNotFound"];
             409: components["responses"]["ScenarioConflict"];
+            413: components["responses"]["BodyTooLarge"];
+            415: components["responses"]["JsonRequired"];
+            431: components["responses"]["HeadersTooLarge"];
             500: components["responses"]["ScenarioNotSaved"];
             default: components["responses"]["Error"];
         };
@@ -1547,8 +1703,12 @@ export interface operations {
                 };
             };
             400: components["responses"]["ScenarioRefused"];
+            403: components["responses"]["Forbidden"];
             404: components["responses"]["ScenarioNotFound"];
             409: components["responses"]["ScenarioConflict"];
+            413: components["responses"]["BodyTooLarge"];
+            415: components["responses"]["JsonRequired"];
+            431: components["responses"]["HeadersTooLarge"];
             500: components["responses"]["ScenarioNotSaved"];
             default: components["responses"]["Error"];
         };
@@ -1579,8 +1739,12 @@ export interface operations {
                 };
             };
             400: components["responses"]["ScenarioRefused"];
+            403: components["responses"]["Forbidden"];
             404: components["responses"]["ScenarioNotFound"];
             409: components["responses"]["ScenarioConflict"];
+            413: components["responses"]["BodyTooLarge"];
+            415: components["responses"]["JsonRequired"];
+            431: components["responses"]["HeadersTooLarge"];
             500: components["responses"]["ScenarioNotSaved"];
             default: components["responses"]["Error"];
         };

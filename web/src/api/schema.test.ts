@@ -19,3 +19,14 @@ it('schema.d.ts is generated from the current docs/openapi.yaml (npm run gen:api
     rmSync(dir, { recursive: true, force: true });
   }
 }, 30_000);
+
+it('limits.ts is generated from the current docs/openapi.yaml (npm run gen:api)', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'lumakor-limits-'));
+  try {
+    const fresh = join(dir, 'limits.ts');
+    execFileSync(process.execPath, [join(webDir, 'tools/gen-limits.mjs'), fresh], { cwd: webDir, stdio: 'pipe' });
+    expect(readFileSync(join(webDir, 'src/api/limits.ts'), 'utf8')).toBe(readFileSync(fresh, 'utf8'));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { apiUrl } from '../api/client';
-import { catalogQuery, changeFilter, clampOffset, exportQuery, filterFromParams, filterToParams, pageInfo } from './catalogQuery';
+import { catalogQuery, changeFilter, clampOffset, exportQuery, filterFromParams, filterToParams, kDefaultPageSize, kPageSizes, pageInfo } from './catalogQuery';
+import { parameterLimits } from './limits';
 
 describe('filterFromParams', () => {
   it('reads a full filter', () => {
@@ -16,6 +17,11 @@ describe('filterFromParams', () => {
     const filter = filterFromParams(new URLSearchParams(query));
     expect([filter.onvif, filter.offset, filter.limit]).toEqual([onvif, offset, limit]);
   });
+});
+
+it('offers only page sizes the server accepts', () => {
+  const { minimum, maximum } = parameterLimits.CatalogLimit;
+  for (const size of [...kPageSizes, kDefaultPageSize]) expect(size >= minimum && size <= maximum, `page size ${size}`).toBe(true);
 });
 
 describe('queries', () => {

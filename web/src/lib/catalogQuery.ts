@@ -1,6 +1,7 @@
 // The catalog screen's filter: read from and written to the hash, turned into
 // the query of the catalog route and of its CSV export, and paged.
 import type { RouteQuery } from '../api/client';
+import { parameterLimits, valueRange } from './limits';
 
 export type OnvifFilter = '' | 'yes' | 'no' | 'unknown';
 
@@ -15,10 +16,11 @@ export interface CatalogFilter {
   limit: number;
 }
 
-/** Page sizes offered; the server accepts 1 to 100. */
+/** Page sizes offered; the server accepts the range of its limit parameter. */
 export const kPageSizes = [20, 50, 100] as const;
 export const kDefaultPageSize = 20;
-const kMaxOffset = 1_000_000;
+const kOffsets = valueRange(parameterLimits.CatalogOffset);
+const kPageSizeRange = valueRange(parameterLimits.CatalogLimit);
 
 const onvifValues: readonly OnvifFilter[] = ['', 'yes', 'no', 'unknown'];
 
@@ -37,8 +39,8 @@ export function filterFromParams(params: URLSearchParams): CatalogFilter {
     deviceType: params.get('deviceType') ?? '',
     onvif: (onvifValues as readonly string[]).includes(onvif) ? (onvif as OnvifFilter) : '',
     codec: params.get('codec') ?? '',
-    offset: wholeNumber(params.get('offset'), 0, 0, kMaxOffset),
-    limit: wholeNumber(params.get('limit'), kDefaultPageSize, 1, 100),
+    offset: wholeNumber(params.get('offset'), 0, kOffsets.min, kOffsets.max),
+    limit: wholeNumber(params.get('limit'), kDefaultPageSize, kPageSizeRange.min, kPageSizeRange.max),
   };
 }
 

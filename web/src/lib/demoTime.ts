@@ -1,6 +1,8 @@
 // Times and numbers as the operator reads them: Russian formats in the demo
 // zone, whatever zone the browser is in.
 
+import { schemaLimits } from './limits';
+
 /** The demo's time zone: every time on screen is shown in it. */
 export const kDemoTimeZone = 'Asia/Vladivostok';
 /** The demo day that the reports default to. */
@@ -76,7 +78,10 @@ export function isCalendarDate(value: string): boolean {
 }
 
 /** The years the demo can hold events in: a report outside them is empty by construction. */
-export const kDemoYears = { first: 2000, last: 2100 } as const;
+export const kDemoYears = {
+  first: schemaLimits.ScenarioEvent.occurredAt['x-minimumYear'],
+  last: schemaLimits.ScenarioEvent.occurredAt['x-maximumYear'],
+} as const;
 
 /**
  * Why a report date cannot be asked for, or null when it can: a date that is

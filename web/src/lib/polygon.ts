@@ -2,6 +2,8 @@
 // 0 to 1 across the width and the height, the units the server stores.
 // Every function is pure and returns new arrays, so React state stays immutable.
 
+import { countRange, schemaLimits } from './limits';
+
 /** A vertex in picture units (0 to 1 on each axis). */
 export interface Point {
   x: number;
@@ -22,11 +24,13 @@ export const kBoundaryTolerance = 1e-9;
 /** Coordinates are kept to four decimals: finer steps are invisible on any screen. */
 const kUnitDecimals = 10000;
 
+const vertexCount = countRange(schemaLimits.MotionZone.points);
+
 /** The fewest vertices a zone may have; deleting below it is refused. */
-export const kMinVertices = 3;
+export const kMinVertices = vertexCount.min;
 
 /** The most vertices a zone may have; inserting beyond it is refused. */
-export const kMaxVertices = 16;
+export const kMaxVertices = vertexCount.max;
 
 /** clampUnit keeps a coordinate inside the picture and rounds it to the stored precision. */
 export function clampUnit(value: number): number {

@@ -3,6 +3,7 @@
 // and where a refusal message belongs on the form.
 
 import type { components } from '../api/schema';
+import { countRange, schemaLimits, valueRange } from './limits';
 import type { Point } from './polygon';
 
 /** A polygon zone as the server stores it. */
@@ -49,14 +50,16 @@ export interface NumericField {
   integer?: boolean;
 }
 
+const settingsLimits = schemaLimits.RecordingSettings;
+
 /** The numeric fields in form order, with the ranges the server validates. */
 export const numericFields: readonly NumericField[] = [
-  { key: 'sensitivity', label: 'Чувствительность', min: 1, max: 100, step: 1, integer: true },
-  { key: 'minMotionPercent', label: 'Порог движения, % кадра', min: 0.1, max: 100, step: 0.1 },
-  { key: 'confirmationMs', label: 'Время подтверждения, мс', min: 100, max: 10000, step: 50, integer: true },
-  { key: 'preRollSeconds', label: 'Запись до события, с', min: 0, max: 30, step: 1, integer: true },
-  { key: 'postRollSeconds', label: 'Запись после события, с', min: 1, max: 300, step: 1, integer: true },
-  { key: 'objectConfidence', label: 'Уверенность для людей и транспорта', min: 0.1, max: 1, step: 0.01 },
+  { key: 'sensitivity', label: 'Чувствительность', ...valueRange(settingsLimits.sensitivity), step: 1, integer: true },
+  { key: 'minMotionPercent', label: 'Порог движения, % кадра', ...valueRange(settingsLimits.minMotionPercent), step: 0.1 },
+  { key: 'confirmationMs', label: 'Время подтверждения, мс', ...valueRange(settingsLimits.confirmationMs), step: 50, integer: true },
+  { key: 'preRollSeconds', label: 'Запись до события, с', ...valueRange(settingsLimits.preRollSeconds), step: 1, integer: true },
+  { key: 'postRollSeconds', label: 'Запись после события, с', ...valueRange(settingsLimits.postRollSeconds), step: 1, integer: true },
+  { key: 'objectConfidence', label: 'Уверенность для людей и транспорта', ...valueRange(settingsLimits.objectConfidence), step: 0.01 },
 ];
 
 /** The zone kinds with their labels; the CSS class zone-<kind> gives each its colour. */
@@ -67,7 +70,7 @@ export const zoneKinds = [
 ] as const;
 
 /** The most zones the server keeps for one camera. */
-export const kMaxZones = 8;
+export const kMaxZones = countRange(settingsLimits.zones).max;
 
 /** kindLabel gives the label of a zone kind, or the kind itself when unknown. */
 export function kindLabel(kind: string): string {
@@ -119,7 +122,7 @@ export type SettingsPlace = 'mode' | 'numbers' | 'zones' | 'form';
 const settingsMessagePlaces: ReadonlyMap<string, SettingsPlace> = new Map([
   ['Версия настроек или режим записи не поддерживается', 'mode'],
   ['Параметры движения или длительность выходят за допустимый диапазон', 'numbers'],
-  ['Допускается не более 8 зон', 'zones'],
+  [`Допускается не более ${kMaxZones} зон`, 'zones'],
   ['Неверные имя, идентификатор или тип зоны', 'zones'],
   ['Координаты зон должны быть в диапазоне 0\u20131', 'zones'],
   ['Совпадающие вершины зоны недопустимы', 'zones'],
@@ -156,7 +159,7 @@ export function defaultSample(): MotionSample {
 
 /** The ranges the server accepts for a motion sample. */
 export const sampleRanges = {
-  confidence: { min: 0, max: 1, step: 0.01 },
-  motionPercent: { min: 0, max: 100, step: 0.1 },
-  durationMs: { min: 0, max: 3600000, step: 100 },
+  confidence: { ...valueRange(schemaLimits.MotionSample.confidence), step: 0.01 },
+  motionPercent: { ...valueRange(schemaLimits.MotionSample.motionPercent), step: 0.1 },
+  durationMs: { ...valueRange(schemaLimits.MotionSample.durationMs), step: 100 },
 } as const;

@@ -1,22 +1,23 @@
 // The registration forms' limits (the server's rules, shown next to each
 // field) and where a refusal from the server belongs in the form.
 
-/** Length bounds of a text field, in Unicode characters after trimming. */
-export interface TextLimit {
-  min: number;
-  max: number;
-}
+import { lengthRange, schemaLimits, type Range } from './limits';
 
+/** Length bounds of a text field, in Unicode characters after trimming. */
+export type TextLimit = Range;
+
+const person = schemaLimits.PersonRequest;
 export const kPersonLimits = {
-  name: { min: 2, max: 100 },
-  role: { min: 0, max: 80 },
-  department: { min: 1, max: 80 },
+  name: lengthRange(person.name),
+  role: lengthRange(person.role),
+  department: lengthRange(person.department),
 } satisfies Record<string, TextLimit>;
 
+const camera = schemaLimits.CameraRequest;
 export const kCameraLimits = {
-  name: { min: 2, max: 100 },
-  zone: { min: 1, max: 80 },
-  resolution: { min: 0, max: 40 },
+  name: lengthRange(camera.name),
+  zone: lengthRange(camera.zone),
+  resolution: lengthRange(camera.resolution),
 } satisfies Record<string, TextLimit>;
 
 /** What the server stores when a camera is registered without a resolution. */

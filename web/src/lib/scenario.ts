@@ -3,6 +3,7 @@
 // event builder's time arithmetic, and where a refusal message belongs.
 
 import type { components } from '../api/schema';
+import { countRange, lengthRange, schemaLimits, span, valueRange } from './limits';
 
 /** A scenario as the server stores it. */
 export type Scenario = components['schemas']['Scenario'];
@@ -280,32 +281,62 @@ export type ScenarioPlace =
   | 'events'
   | 'form';
 
+const scenario = schemaLimits.Scenario;
+const conditions = schemaLimits.ScenarioConditions;
+const testEvent = schemaLimits.ScenarioEvent;
+
+/** The limits of a scenario and its test events, as the server validates them. */
+export const kScenarioLimits = {
+  name: lengthRange(scenario.name),
+  description: lengthRange(scenario.description),
+  zone: lengthRange(scenario.zone),
+  objectId: lengthRange(scenario.objectId),
+  eventTypes: countRange(schemaLimits.ScenarioTrigger.eventTypes),
+  withinSeconds: valueRange(schemaLimits.ScenarioTrigger.withinSeconds),
+  minConfidence: valueRange(conditions.minConfidence),
+  minDurationSeconds: valueRange(conditions.minDurationSeconds),
+  cooldownSeconds: valueRange(scenario.cooldownSeconds),
+  plates: countRange(conditions.plateNumbers),
+  plate: lengthRange(conditions.plateNumbers.items),
+  weekday: valueRange(schemaLimits.ScenarioSchedule.days.items),
+  actions: countRange(scenario.actions),
+  testEvents: countRange(schemaLimits.ScenarioSimulationRequest.events),
+  eventDurationSeconds: valueRange(testEvent.durationSeconds),
+  eventConfidence: valueRange(testEvent.confidence),
+} as const;
+
 // The server's refusal texts of scenarios and test events, by the field they concern.
 const scenarioMessagePlaces: ReadonlyMap<string, ScenarioPlace> = new Map([
-  ['Название: 2–100 символов, описание: до 600, зона и объект: до 80; управляющие символы запрещены.', 'name'],
+  [
+    `Название: ${span(kScenarioLimits.name)} символов, описание: до ${kScenarioLimits.description.max}, зона и объект: до ${kScenarioLimits.zone.max}; управляющие символы запрещены.`,
+    'name',
+  ],
   ['Недопустимые ID или версия сценария.', 'id'],
   ['Выберите существующую камеру.', 'camera'],
   ['Режим события: any или sequence.', 'trigger'],
-  ['Выберите 1–8 событий и окно 1–3600 секунд.', 'trigger'],
+  [`Выберите ${span(kScenarioLimits.eventTypes)} событий и окно ${span(kScenarioLimits.withinSeconds)} секунд.`, 'trigger'],
   ['Для последовательности нужны минимум два события и конкретный объект.', 'trigger'],
   ['Неизвестный или повторный тип события.', 'eventTypes'],
-  ['Порог: 0–1, длительность: 0–3600 секунд, пауза повторов: 0–86400 секунд.', 'thresholds'],
-  ['Допускается не более 50 автомобильных номеров.', 'plates'],
-  ['Автомобильный номер должен содержать 1–20 символов после нормализации.', 'plates'],
+  [
+    `Порог: ${span(kScenarioLimits.minConfidence)}, длительность: ${span(kScenarioLimits.minDurationSeconds)} секунд, пауза повторов: ${span(kScenarioLimits.cooldownSeconds)} секунд.`,
+    'thresholds',
+  ],
+  [`Допускается не более ${kScenarioLimits.plates.max} автомобильных номеров.`, 'plates'],
+  [`Автомобильный номер должен содержать ${span(kScenarioLimits.plate)} символов после нормализации.`, 'plates'],
   ['Список номеров применяется только к событию распознавания номера.', 'plates'],
   ['Укажите явную временную зону IANA.', 'schedule'],
   ['Временная зона IANA не найдена.', 'schedule'],
   ['Начало расписания должно быть HH:mm.', 'schedule'],
   ['Конец расписания должен быть HH:mm.', 'schedule'],
   ['Выберите дни расписания.', 'schedule'],
-  ['Дни расписания: уникальные числа 0–6.', 'schedule'],
-  ['Добавьте 1–8 действий.', 'actions'],
+  [`Дни расписания: уникальные числа ${span(kScenarioLimits.weekday)}.`, 'schedule'],
+  [`Добавьте ${span(kScenarioLimits.actions)} действий.`, 'actions'],
   [
     'Недопустимое или повторное действие. Разрешены только заданные логические получатели без адресов и секретов.',
     'actions',
   ],
   ['Нельзя одновременно включить и выключить одно устройство.', 'actions'],
-  ['Для проверки требуется 1–64 тестовых события.', 'events'],
+  [`Для проверки требуется ${span(kScenarioLimits.testEvents)} тестовых события.`, 'events'],
   ['ID тестовых событий должны быть уникальны.', 'events'],
   ['Неизвестные тип события или камера.', 'events'],
   ['Слишком длинные либо недопустимые поля тестового события.', 'events'],

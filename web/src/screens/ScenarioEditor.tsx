@@ -2,7 +2,8 @@ import type { ReactNode } from 'react';
 import NumberField from './NumberField';
 import { CameraSelect, type CameraOption } from './scenarioFields';
 import { ActionsTable, PlatesField, ScheduleFields, SequenceTypes } from './scenarioParts';
-import { eventTypes, toggleEventType, triggerModes, type Scenario, type ScenarioPlace } from '../lib/scenario';
+import { span } from '../lib/limits';
+import { eventTypes, kScenarioLimits, toggleEventType, triggerModes, type Scenario, type ScenarioPlace } from '../lib/scenario';
 
 export interface ScenarioEditorProps {
   draft: Scenario;
@@ -33,7 +34,7 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
         <legend>Сценарий</legend>
         <div className="form-grid">
           <label className="wide">
-            Название (2–100 символов)
+            Название ({span(kScenarioLimits.name)} символов)
             <input
               value={draft.name}
               aria-invalid={invalid('name')}
@@ -42,7 +43,7 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
             />
           </label>
           <label className="wide">
-            Описание (до 600 символов)
+            Описание (до {kScenarioLimits.description.max} символов)
             <textarea rows={2} value={draft.description} onChange={(e) => onChange({ ...draft, description: e.target.value })} />
           </label>
           <label className="check">
@@ -108,10 +109,9 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
             </select>
           </label>
           <NumberField
-            label="Окно последовательности, с (1–3600)"
+            label={`Окно последовательности, с (${span(kScenarioLimits.withinSeconds)})`}
             value={draft.trigger.withinSeconds}
-            min={1}
-            max={3600}
+            {...kScenarioLimits.withinSeconds}
             step={1}
             integer
             invalid={error?.place === 'trigger'}
@@ -143,29 +143,26 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
         <legend>Условия</legend>
         <div className="form-grid">
           <NumberField
-            label="Мин. уверенность (0–1)"
+            label={`Мин. уверенность (${span(kScenarioLimits.minConfidence)})`}
             value={draft.conditions.minConfidence}
-            min={0}
-            max={1}
+            {...kScenarioLimits.minConfidence}
             step={0.01}
             invalid={error?.place === 'thresholds'}
             testId="scenario-confidence"
             onChange={(minConfidence) => setConditions({ minConfidence })}
           />
           <NumberField
-            label="Мин. длительность, с (0–3600)"
+            label={`Мин. длительность, с (${span(kScenarioLimits.minDurationSeconds)})`}
             value={draft.conditions.minDurationSeconds}
-            min={0}
-            max={3600}
+            {...kScenarioLimits.minDurationSeconds}
             step={1}
             invalid={error?.place === 'thresholds'}
             onChange={(minDurationSeconds) => setConditions({ minDurationSeconds })}
           />
           <NumberField
-            label="Пауза повторов, с (0–86400)"
+            label={`Пауза повторов, с (${span(kScenarioLimits.cooldownSeconds)})`}
             value={draft.cooldownSeconds}
-            min={0}
-            max={86400}
+            {...kScenarioLimits.cooldownSeconds}
             step={1}
             integer
             invalid={error?.place === 'thresholds'}

@@ -1,4 +1,5 @@
 import NumberField from './NumberField';
+import { span } from '../lib/limits';
 import { kindLabel, objectClasses, sampleRanges, type DrawnZone, type MotionSample } from '../lib/recording';
 import { reasonLabel, zonesNote, type MotionDecision } from '../lib/recordingEditor';
 
@@ -57,21 +58,21 @@ export default function SimulationPanel({ sample, decision, mode, zones, busy, e
           </select>
         </label>
         <NumberField
-          label="Уверенность (0–1)"
+          label={`Уверенность (${span(sampleRanges.confidence)})`}
           value={sample.confidence}
           {...sampleRanges.confidence}
           testId="sample-confidence"
           onChange={(confidence) => onSample({ ...sample, confidence })}
         />
         <NumberField
-          label="Доля движения, % (0–100)"
+          label={`Доля движения, % (${span(sampleRanges.motionPercent)})`}
           value={sample.motionPercent}
           {...sampleRanges.motionPercent}
           testId="sample-motion"
           onChange={(motionPercent) => onSample({ ...sample, motionPercent })}
         />
         <NumberField
-          label="Длительность, мс (0–3600000)"
+          label={`Длительность, мс (${span(sampleRanges.durationMs)})`}
           value={sample.durationMs}
           {...sampleRanges.durationMs}
           integer

@@ -2,6 +2,7 @@ import NumberField from './NumberField';
 import { CameraSelect, EventTypeOptions, type CameraOption } from './scenarioFields';
 import {
   joinTimestamp,
+  kScenarioLimits,
   nextTestEvent,
   removeAt,
   shiftTimestamp,
@@ -76,8 +77,8 @@ export default function TestEvents({ scenario, events, cameras, onChange }: Test
                     onChange={(e) => update(i, { occurredAt: joinTimestamp(time.local, e.target.value) })}
                   />
                 </label>
-                <NumberField label="Уверенность" value={event.confidence} min={0} max={1} step={0.01} onChange={(confidence) => update(i, { confidence })} />
-                <NumberField label="Длительность, с" value={event.durationSeconds} min={0} max={3600} step={1} onChange={(durationSeconds) => update(i, { durationSeconds })} />
+                <NumberField label="Уверенность" value={event.confidence} {...kScenarioLimits.eventConfidence} step={0.01} onChange={(confidence) => update(i, { confidence })} />
+                <NumberField label="Длительность, с" value={event.durationSeconds} {...kScenarioLimits.eventDurationSeconds} step={1} onChange={(durationSeconds) => update(i, { durationSeconds })} />
                 <label>
                   Номер
                   <input value={event.plate ?? ''} onChange={(e) => update(i, { plate: e.target.value === '' ? undefined : e.target.value })} />
