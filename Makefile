@@ -95,7 +95,7 @@ lint: build
 	@$(call install_missing,$(LINT_PACKAGES))
 	server/tools/check-folder-cycles.sh
 	find server/src server/tests server/bench server/fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
-	find server/src -name '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet "$$(pwd)/server/src/.*\.cpp" >$(BUILD)/clang-tidy.log 2>&1 || { grep -A3 'error:' $(BUILD)/clang-tidy.log; exit 1; }
 	cd web && npm run lint
 	cd web && npm run lint:api
 
