@@ -11,7 +11,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := g++ make cmake pkg-config \
 	libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev \
 	libicu-dev libcctz-dev tzdata libgtest-dev libgmock-dev libbenchmark-dev
-LINT_PACKAGES := clang-format clang-tidy
+# clang runs the thread-safety analysis of `make lint`.
+LINT_PACKAGES := clang-format clang-tidy clang
 # What the benchmarks need besides the build: the load generator, nginx as the
 # yardstick of the HTTP load, simdjson as the yardstick of the catalog load.
 BENCH_PACKAGES := wrk nginx curl libsimdjson-dev
@@ -95,6 +96,7 @@ lint: build
 	@$(call install_missing,$(LINT_PACKAGES))
 	find server/src server/tests server/bench server/fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 	find server/src -name '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
+	server/tools/check_thread_safety.py $(BUILD)
 	cd web && npm run lint
 
 clean:
