@@ -4,6 +4,7 @@
 SHELL := /bin/bash
 BUILD := server/build
 SANITIZE_BUILD := server/build-sanitize
+TSAN_BUILD := server/build-tsan
 JOBS := $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -27,7 +28,7 @@ FUZZ_TARGETS := $(notdir $(wildcard server/fuzz/corpus/*))
 FUZZ_WORK := server/fuzz/work
 
 # ARGS passes options to the server: make run ARGS="-data /tmp/state.json"
-.PHONY: run test test-crash test-sanitize build build-sanitize deps lint clean bench web fuzz
+.PHONY: run test test-crash test-sanitize test-tsan build build-sanitize build-tsan deps lint clean bench web fuzz
 
 run: build
 	cd server && exec ./build/lumakor-demo $(ARGS)
@@ -45,6 +46,11 @@ test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# test-tsan runs the in-process tests (not the ones that start the binary)
+# under ThreadSanitizer; the first data race it reports fails the run.
+test-tsan: build-tsan
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/lumakor-tests
+
 build: deps web
 	cmake -S server -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -52,6 +58,12 @@ build: deps web
 build-sanitize: deps
 	cmake -S server -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_SANITIZE=ON >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# Only the in-process test binary: the rest would add to the build what
+# test-tsan never runs.
+build-tsan: deps
+	cmake -S server -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_TSAN=ON >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target lumakor-tests
 
 # bench installs what the benchmarks need, builds, runs every benchmark and
 # prints one table of the goals. It takes several minutes.
@@ -100,7 +112,7 @@ lint: build
 	cd web && npm run lint
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)
 
 define install_missing
 	missing=""; \
