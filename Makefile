@@ -4,6 +4,7 @@
 SHELL := /bin/bash
 BUILD := server/build
 SANITIZE_BUILD := server/build-sanitize
+TSAN_BUILD := server/build-tsan
 JOBS := $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -11,7 +12,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := g++ make cmake pkg-config \
 	libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev \
 	libicu-dev libcctz-dev tzdata libgtest-dev libgmock-dev libbenchmark-dev
-LINT_PACKAGES := clang-format clang-tidy
+# clang runs the thread-safety analysis of `make lint`.
+LINT_PACKAGES := clang-format clang-tidy clang python3
 # What the benchmarks need besides the build: the load generator, nginx as the
 # yardstick of the HTTP load, simdjson as the yardstick of the catalog load.
 BENCH_PACKAGES := wrk nginx curl libsimdjson-dev
@@ -26,7 +28,7 @@ FUZZ_TARGETS := $(notdir $(wildcard server/fuzz/corpus/*))
 FUZZ_WORK := server/fuzz/work
 
 # ARGS passes options to the server: make run ARGS="-data /tmp/state.json"
-.PHONY: run test test-crash test-sanitize build build-sanitize deps lint clean bench web fuzz
+.PHONY: run test test-crash test-sanitize test-tsan build build-sanitize build-tsan deps lint clean bench web fuzz
 
 run: build
 	cd server && exec ./build/lumakor-demo $(ARGS)
@@ -44,6 +46,11 @@ test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# test-tsan runs the in-process tests (not the ones that start the binary)
+# under ThreadSanitizer; the first data race it reports fails the run.
+test-tsan: build-tsan
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/lumakor-tests
+
 build: deps web
 	cmake -S server -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -51,6 +58,12 @@ build: deps web
 build-sanitize: deps
 	cmake -S server -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_SANITIZE=ON >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# Only the in-process test binary: the rest would add to the build what
+# test-tsan never runs.
+build-tsan: deps
+	cmake -S server -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_TSAN=ON >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target lumakor-tests
 
 # bench installs what the benchmarks need, builds, runs every benchmark and
 # prints one table of the goals. It takes several minutes.
@@ -96,11 +109,12 @@ lint: build
 	server/tools/check-folder-cycles.sh
 	find server/src server/tests server/bench server/fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet "$$(pwd)/server/src/.*\.cpp" >$(BUILD)/clang-tidy.log 2>&1 || { grep -A3 'error:' $(BUILD)/clang-tidy.log; exit 1; }
+	server/tools/check_thread_safety.py $(BUILD)
 	cd web && npm run lint
 	cd web && npm run lint:api
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)
 
 define install_missing
 	missing=""; \

@@ -1,19 +1,21 @@
 #include "repository/repository.h"
-#include "support/random.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <regex>
 #include <thread>
 
+#include "domain/event_digest.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "seed/seed.h"
+#include "support/random.h"
 #include "temp_dir.h"
 
 namespace lumakor {
@@ -391,6 +393,80 @@ TEST_F(RepositoryTest, ConcurrentChangesApplyOneAfterAnother) {
   auto reopened = open();
   ASSERT_TRUE(reopened);
   EXPECT_EQ(*reopened->snapshot(), *repo->snapshot());
+}
+
+// NoFlushFileSystem skips the flushes to stable storage, for tests about
+// memory that write the state file many times.
+class NoFlushFileSystem : public FileSystem {
+ public:
+  int sync(int) const override { return 0; }
+  int syncDirectory(const char*) const override { return 0; }
+};
+
+// Readers take snapshots and read their lists and event digests while two
+// writers install new states: appended audit entries (which the lists append
+// in place, behind what older snapshots see), appended events (a new digest)
+// and overwritten events (a detached list). Each reader checks that what it
+// sees is one whole state; the ThreadSanitizer build (make test-tsan) checks
+// that no read overlaps a write.
+TEST_F(RepositoryTest, ReadersSeeWholeStatesWhileUpdatesInstall) {
+  NoFlushFileSystem fs;
+  auto opened = Repository::open(path, fs);
+  ASSERT_TRUE(opened.ok()) << opened.error().message();
+  Repository& repo = *opened.value();
+  constexpr int kWriters = 2, kChanges = 24, kReaders = 3, kMinReads = 20, kMaxReads = 2000;
+
+  std::atomic<int> writersLeft = kWriters;
+  auto write = [&](int writer) {
+    for (int i = 0; i < kChanges; ++i) {
+      std::string mark = std::to_string(writer) + "-" + std::to_string(i);
+      Status changed = repo.update([&](State& state) {
+        switch (i % 3) {
+          case 0: state.audit.push_back(Repository::audit("test.change", mark, "", "")); break;
+          case 1: {
+            Event event = state.events.front();
+            event.id = "event-" + mark;
+            state.events.push_back(std::move(event));
+            break;
+          }
+          default: state.events[static_cast<std::size_t>(i) % state.events.size()].title = "title " + mark; break;
+        }
+        return Status();
+      });
+      EXPECT_TRUE(changed.ok()) << changed.error().message();
+    }
+    --writersLeft;
+  };
+  auto read = [&] {
+    std::size_t lastAudit = 0, lastEvents = 0;
+    for (int round = 0; round < kMaxReads && (round < kMinReads || writersLeft > 0); ++round) {
+      std::shared_ptr<const State> state = repo.snapshot();
+      // Snapshots never go back to an older state.
+      EXPECT_GE(state->audit.size(), lastAudit);
+      EXPECT_GE(state->events.size(), lastEvents);
+      lastAudit = state->audit.size();
+      lastEvents = state->events.size();
+      for (const AuditEntry& entry : state->audit) EXPECT_FALSE(entry.id.empty());
+      // The digest describes exactly the state it came with.
+      const EventDigest* digest = EventDigest::of(*state);
+      ASSERT_NE(digest, nullptr);
+      std::size_t feed = 0;
+      for (const Event& event : state->events) feed += event.type != "line_crossing";
+      ASSERT_EQ(digest->feed().size(), feed);
+      for (std::size_t i = 0; i < feed; ++i) EXPECT_FALSE(digest->feed()[i].id.empty());
+      for (const Person& person : state->people) {
+        for (const TimedEvent& timed : digest->timelines().eventsOf(person.id))
+          EXPECT_EQ(timed.event->personId, person.id);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) threads.emplace_back(write, w);
+  for (int r = 0; r < kReaders; ++r) threads.emplace_back(read);
+  for (auto& thread : threads) thread.join();
+
+  std::shared_ptr<const State> last = repo.snapshot();
+  EXPECT_EQ(last->events.size(), seedState().events.size() + kWriters * (kChanges / 3));
 }
 
 TEST(NewId, IsThePrefixAnd24RandomHexDigits) {

@@ -15,7 +15,7 @@ std::shared_ptr<const PreparedBody> PreparedAnswers::get(const Repository& repo,
                                                          const std::shared_ptr<const State>& state,
                                                          const std::string& key, const Build& build) const {
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     if (holds(state)) {
       auto found = bodies_.find(key);
       if (found != bodies_.end()) return found->second;
@@ -25,7 +25,7 @@ std::shared_ptr<const PreparedBody> PreparedAnswers::get(const Repository& repo,
   // which costs time once but never makes one request wait for another.
   auto body = std::make_shared<const PreparedBody>(build());
   bool current = repo.snapshot() == state;
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   if (!holds(state)) {
     if (!current) return body;  // an older state's answer is sent, never kept
     bodies_.clear();

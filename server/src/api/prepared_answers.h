@@ -11,13 +11,14 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "http/message.h"
 #include "model/state.h"
+#include "support/mutex.h"
+#include "support/thread_annotations.h"
 
 namespace lumakor {
 class Repository;
@@ -47,16 +48,16 @@ class PreparedAnswers {
   // get returns the body for `key` prepared under `state`, building it with
   // `build` when there is none. `repo` tells whether `state` is still current.
   std::shared_ptr<const PreparedBody> get(const Repository& repo, const std::shared_ptr<const State>& state,
-                                          const std::string& key, const Build& build) const;
+                                          const std::string& key, const Build& build) const EXCLUDES(mu_);
 
  private:
-  bool holds(const std::shared_ptr<const State>& state) const;
+  bool holds(const std::shared_ptr<const State>& state) const REQUIRES(mu_);
 
-  mutable std::mutex mu_;
+  mutable Mutex mu_;
   // A weak reference: the prepared bodies never keep an old state alive, and
   // while the reference exists no later state can be mistaken for it.
-  mutable std::weak_ptr<const State> state_;
-  mutable std::unordered_map<std::string, std::shared_ptr<const PreparedBody>> bodies_;
+  mutable std::weak_ptr<const State> state_ GUARDED_BY(mu_);
+  mutable std::unordered_map<std::string, std::shared_ptr<const PreparedBody>> bodies_ GUARDED_BY(mu_);
 };
 
 // splitAtClock prepares `body`, in which the string value of the top-level

@@ -48,6 +48,9 @@ Connection::Connection(ServerCore& core, tcp::socket socket)
 Connection::~Connection() { core_.remove(this); }
 
 void Connection::start() {
+  // No worker or producer has anything of a connection that has not started.
+  context_.assume();
+  exchange_.assume();
   if (phase_ == Phase::closed) return;  // shutdown came first
   error_code ignored;
   socket_.set_option(tcp::no_delay(true), ignored);
@@ -59,11 +62,13 @@ void Connection::start() {
 }
 
 void Connection::drain() {
+  context_.assume();
   draining_ = true;
   if (phase_ == Phase::idle) closeNow();
 }
 
 void Connection::closeNow() {
+  context_.assume();
   if (phase_ == Phase::closed) return;
   phase_ = Phase::closed;
   error_code ignored;
@@ -94,8 +99,11 @@ void Connection::beginRequest() {
 }
 
 void Connection::read() {
-  socket_.async_read_some(buffer_.prepare(kReadSize),
-                          [self = shared_from_this()](error_code ec, std::size_t n) { self->onRead(ec, n); });
+  socket_.async_read_some(buffer_.prepare(kReadSize), [self = shared_from_this()](error_code ec, std::size_t n) {
+    self->context_.assume();
+    self->exchange_.assume();
+    self->onRead(ec, n);
+  });
 }
 
 void Connection::onRead(error_code ec, std::size_t n) {
@@ -123,6 +131,7 @@ void Connection::parse() {
 void Connection::sendContinue() {
   net::async_write(socket_, net::buffer(kContinue.data(), kContinue.size()),
                    [self = shared_from_this()](error_code ec, std::size_t) {
+                     self->context_.assume();
                      if (ec) return self->closeNow();
                      self->read();
                    });
@@ -134,6 +143,7 @@ void Connection::refuse(int status) {
   wire_ = plainRefusal(status);
   deadline_ = Clock::now() + kWriteTimeout;
   net::async_write(socket_, net::buffer(wire_), [self = shared_from_this()](error_code ec, std::size_t) {
+    self->context_.assume();
     if (ec) return self->closeNow();
     self->closeGracefully();
   });
@@ -154,9 +164,15 @@ void Connection::dispatch() {
   if (dispatched.answer) return answer(std::move(*dispatched.answer));
   if (!dispatched.mayBlock) return answer(runHandler(core_.service, dispatched, request));
   net::post(*core_.workers, [self = shared_from_this(), dispatched = std::move(dispatched)] {
+    // On a worker: the connection waits for the answer, so the request is
+    // this thread's until the answer is posted back.
+    self->exchange_.assume();
     std::optional<Response> response = runHandler(self->core_.service, dispatched, self->reader_->request());
-    net::post(self->executor(),
-              [self, response = std::move(response)]() mutable { self->answer(std::move(response)); });
+    net::post(self->executor(), [self, response = std::move(response)]() mutable {
+      self->context_.assume();
+      self->exchange_.assume();
+      self->answer(std::move(response));
+    });
   });
 }
 
@@ -174,7 +190,11 @@ void Connection::answer(std::optional<Response> response) {
                      Framing{Framing::Kind::length, response_.body.size(), closeAfter_, keepAliveSaid()});
   std::array<net::const_buffer, 2> buffers{net::buffer(wire_), net::const_buffer()};
   if (sendsBody()) buffers[1] = net::buffer(response_.body);
-  net::async_write(socket_, buffers, [self = shared_from_this()](error_code ec, std::size_t) { self->answered(!ec); });
+  net::async_write(socket_, buffers, [self = shared_from_this()](error_code ec, std::size_t) {
+    self->context_.assume();
+    self->exchange_.assume();
+    self->answered(!ec);
+  });
 }
 
 void Connection::answered(bool ok) {
@@ -219,19 +239,28 @@ void Connection::stream() {
 // connections nor queue ahead of changes on the workers.
 void Connection::writeNextPiece() {
   net::post(*core_.producers, [self = shared_from_this()] {
+    // On a producer: the connection waits for the piece, so the body and
+    // the write buffer are this thread's until the piece is posted back.
+    self->exchange_.assume();
     std::optional<bool> more;
     try {
       more = self->body_->next(self->wire_);
     } catch (...) {
       more.reset();  // the source failed: the connection closes
     }
-    net::post(self->executor(), [self, more] { self->writePiece(more); });
+    net::post(self->executor(), [self, more] {
+      self->context_.assume();
+      self->exchange_.assume();
+      self->writePiece(more);
+    });
   });
 }
 
 void Connection::writePiece(std::optional<bool> more) {
   if (!more || phase_ == Phase::closed) return answered(false);
   net::async_write(socket_, net::buffer(wire_), [self = shared_from_this(), more = *more](error_code ec, std::size_t) {
+    self->context_.assume();
+    self->exchange_.assume();
     if (ec || self->phase_ == Phase::closed) return self->answered(false);
     if (more) return self->writeNextPiece();
     bool complete = self->body_->complete();
@@ -254,6 +283,7 @@ void Connection::closeGracefully() {
 void Connection::linger() {
   buffer_.consume(buffer_.size());
   socket_.async_read_some(buffer_.prepare(kReadSize), [self = shared_from_this()](error_code ec, std::size_t n) {
+    self->context_.assume();
     self->lingered_ += n;
     if (ec || self->lingered_ > kLingerLimit) return self->closeNow();
     self->linger();
@@ -264,7 +294,10 @@ void Connection::linger() {
 
 void Connection::armTimer() {
   timer_.expires_at(std::min(deadline_, Clock::now() + kTimerStep));
-  timer_.async_wait([self = shared_from_this()](error_code) { self->onTimer(); });
+  timer_.async_wait([self = shared_from_this()](error_code) {
+    self->context_.assume();
+    self->onTimer();
+  });
 }
 
 void Connection::onTimer() {

@@ -19,6 +19,17 @@
 // that stops reading leaves its download waiting in an unfinished write,
 // which holds no thread, until the write deadline closes it.
 //
+// Who touches what. Two roles guard the members; each callback and posted
+// function says which it takes (assume()), and the thread-safety analysis
+// checks that nothing it reaches touches another role's members:
+//  - context_: the callbacks on the connection's io_context, which run one at
+//    a time. They own the socket, the timer, the phase and the deadlines.
+//  - exchange_: whoever has the request, the streamed body and the write
+//    buffer: the context's steps, except while a worker answers the request
+//    or a producer writes the next piece, when the context waits for them
+//    and only the timer, drain and closeNow run there, none of which
+//    touches these.
+//
 // Timeouts are deadlines that one timer per connection checks. The timer is
 // never armed more than a second ahead, so moving a deadline on the request
 // path is a plain store and never a timer cancellation; a deadline is
@@ -37,6 +48,8 @@
 #include "http/body_stream.h"
 #include "http/message.h"
 #include "http/request_reader.h"
+#include "support/thread_annotations.h"
+#include "support/thread_role.h"
 
 namespace lumakor::http {
 
@@ -52,9 +65,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  [[nodiscard]] boost::asio::any_io_executor executor() { return socket_.get_executor(); }
+  // executor may be called from any thread: the socket's executor is set at
+  // construction and never changes.
+  [[nodiscard]] boost::asio::any_io_executor executor() NO_THREAD_SAFETY_ANALYSIS { return socket_.get_executor(); }
 
-  // start begins reading the first request. Called on the connection's context.
+  // start, drain and closeNow run on the connection's context: post them there.
+  // start begins reading the first request.
   void start();
   // drain is the graceful shutdown of this connection: an idle connection
   // closes now, a busy one after its answer.
@@ -73,54 +89,56 @@ class Connection : public std::enable_shared_from_this<Connection> {
   };
 
   // Reading
-  void nextRequest();
-  void beginRequest();
-  void read();
-  void onRead(boost::system::error_code ec, std::size_t n);
-  void parse();
-  void sendContinue();
-  void refuse(int status);
+  void nextRequest() REQUIRES(context_, exchange_);
+  void beginRequest() REQUIRES(context_);
+  void read() REQUIRES(context_);
+  void onRead(boost::system::error_code ec, std::size_t n) REQUIRES(context_, exchange_);
+  void parse() REQUIRES(context_, exchange_);
+  void sendContinue() REQUIRES(context_);
+  void refuse(int status) REQUIRES(context_, exchange_);
 
   // Answering
-  void dispatch();
-  void answer(std::optional<Response> response);
-  void answered(bool ok);
-  void stream();
-  void writeNextPiece();
-  void writePiece(std::optional<bool> more);
-  [[nodiscard]] bool sendsBody() const;
-  [[nodiscard]] bool keepAliveSaid() const { return http10_ && !closeAfter_; }
+  void dispatch() REQUIRES(context_, exchange_);
+  void answer(std::optional<Response> response) REQUIRES(context_, exchange_);
+  void answered(bool ok) REQUIRES(context_, exchange_);
+  void stream() REQUIRES(context_, exchange_);
+  void writeNextPiece() REQUIRES(context_, exchange_);
+  void writePiece(std::optional<bool> more) REQUIRES(context_, exchange_);
+  [[nodiscard]] bool sendsBody() const REQUIRES(context_);
+  [[nodiscard]] bool keepAliveSaid() const REQUIRES(context_) { return http10_ && !closeAfter_; }
 
   // Closing
-  void closeGracefully();
-  void linger();
+  void closeGracefully() REQUIRES(context_);
+  void linger() REQUIRES(context_);
 
   // Deadlines
-  void armTimer();
-  void onTimer();
+  void armTimer() REQUIRES(context_);
+  void onTimer() REQUIRES(context_);
 
+  ThreadRole context_;
+  ThreadRole exchange_;
   ServerCore& core_;
-  tcp::socket socket_;
-  boost::asio::steady_timer timer_;
-  boost::beast::flat_buffer buffer_;
-  std::optional<RequestReader> reader_;  // of the current request
-  Response response_;
+  tcp::socket socket_ GUARDED_BY(context_);
+  boost::asio::steady_timer timer_ GUARDED_BY(context_);
+  boost::beast::flat_buffer buffer_ GUARDED_BY(context_);
+  std::optional<RequestReader> reader_ GUARDED_BY(exchange_);  // of the current request
+  Response response_ GUARDED_BY(context_);
   // The streamed body being sent, and what is being written: a head, a
-  // refusal, a piece of a body. While a worker produces the next piece it
+  // refusal, a piece of a body. While a producer makes the next piece it
   // has both to itself; the connection takes them back with the piece.
-  std::optional<BodyStream> body_;
-  std::string wire_;
+  std::optional<BodyStream> body_ GUARDED_BY(exchange_);
+  std::string wire_ GUARDED_BY(exchange_);
 
-  Phase phase_ = Phase::idle;
-  Clock::time_point requestStart_;
-  Clock::time_point deadline_ = Clock::time_point::max();
-  std::uint64_t requestsServed_ = 0;
-  std::size_t lingered_ = 0;
-  bool headerSeen_ = false;  // the current request's header block is read
-  bool closeAfter_ = false;
-  bool draining_ = false;
-  bool http10_ = false;
-  bool headRequest_ = false;
+  Phase phase_ GUARDED_BY(context_) = Phase::idle;
+  Clock::time_point requestStart_ GUARDED_BY(context_);
+  Clock::time_point deadline_ GUARDED_BY(context_) = Clock::time_point::max();
+  std::uint64_t requestsServed_ GUARDED_BY(context_) = 0;
+  std::size_t lingered_ GUARDED_BY(context_) = 0;
+  bool headerSeen_ GUARDED_BY(context_) = false;  // the current request's header block is read
+  bool closeAfter_ GUARDED_BY(context_) = false;
+  bool draining_ GUARDED_BY(context_) = false;
+  bool http10_ GUARDED_BY(context_) = false;
+  bool headRequest_ GUARDED_BY(context_) = false;
 };
 
 }  // namespace lumakor::http

@@ -55,14 +55,14 @@ void ServerCore::serve(tcp::socket socket) {
 }
 
 bool ServerCore::add(const std::shared_ptr<Connection>& connection) {
-  std::lock_guard lock(mu);
+  MutexLock lock(mu);
   if (stopping) return false;
   connections.emplace(connection.get(), connection);
   return true;
 }
 
 void ServerCore::remove(Connection* connection) {
-  std::lock_guard lock(mu);
+  MutexLock lock(mu);
   if (connections.erase(connection) > 0) changed.notify_all();
 }
 

@@ -20,13 +20,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "http/connection.h"
 #include "http/service.h"
+#include "support/mutex.h"
+#include "support/thread_annotations.h"
 
 namespace lumakor::http {
 
@@ -51,13 +52,13 @@ struct ServerCore {
   // serve starts a connection on an accepted socket, unless shutdown has begun.
   void serve(boost::asio::ip::tcp::socket socket);
   // add registers a new connection; false once shutdown has begun.
-  bool add(const std::shared_ptr<Connection>& connection);
-  void remove(Connection* connection);
+  bool add(const std::shared_ptr<Connection>& connection) EXCLUDES(mu);
+  void remove(Connection* connection) EXCLUDES(mu);
   // forEachConnection posts `step` to every open connection's context. It
   // takes the lock itself: the references it holds may be the last ones,
   // and a connection's destructor takes the lock too.
   template <class Step>
-  void forEachConnection(Step step);
+  void forEachConnection(Step step) EXCLUDES(mu);
 
   const Service& service;
   std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
@@ -68,17 +69,17 @@ struct ServerCore {
   std::optional<boost::asio::steady_timer> acceptRetry;
   std::size_t nextContext = 0;
 
-  std::mutex mu;
-  std::condition_variable changed;                                         // a connection went away
-  bool stopping = false;                                                   // guarded by mu
-  std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;  // guarded by mu
+  Mutex mu;
+  std::condition_variable changed;  // a connection went away
+  bool stopping GUARDED_BY(mu) = false;
+  std::unordered_map<Connection*, std::weak_ptr<Connection>> connections GUARDED_BY(mu);
 };
 
 template <class Step>
 void ServerCore::forEachConnection(Step step) {
   std::vector<std::shared_ptr<Connection>> open;
   {
-    std::lock_guard lock(mu);
+    MutexLock lock(mu);
     for (auto& [raw, weak] : connections) {
       if (auto connection = weak.lock()) open.push_back(std::move(connection));
     }

@@ -73,7 +73,7 @@ void Server::shutdown(std::chrono::steady_clock::duration grace) {
   ServerCore& core = *core_;
   Clock::time_point deadline = Clock::now() + grace;
   {
-    std::lock_guard lock(core.mu);
+    MutexLock lock(core.mu);
     if (core.stopping) return;
     core.stopping = true;
   }
@@ -83,15 +83,16 @@ void Server::shutdown(std::chrono::steady_clock::duration grace) {
     if (core.acceptRetry) core.acceptRetry->cancel();
   });
   core.forEachConnection([](Connection& connection) { connection.drain(); });
-  auto allClosed = [&] { return core.connections.empty(); };
-  std::unique_lock lock(core.mu);
-  if (!core.changed.wait_until(lock, deadline, allClosed)) {
+  MutexLock lock(core.mu);
+  bool inTime = true;
+  while (inTime && !core.connections.empty()) inTime = lock.waitUntil(core.changed, deadline);
+  if (!core.connections.empty()) {
     lock.unlock();
     core.forEachConnection([](Connection& connection) { connection.closeNow(); });
     // Closed sockets end every read and write at once; a handler still
     // running finishes its step first.
     lock.lock();
-    core.changed.wait(lock, allClosed);
+    while (!core.connections.empty()) lock.wait(core.changed);
   }
   lock.unlock();
   for (auto& context : core.contexts) context->stop();

@@ -58,6 +58,9 @@ Result<State> parseState(std::string_view text) {
 
 Result<std::unique_ptr<Repository>> Repository::open(std::string path, const FileSystem& fs) {
   std::unique_ptr<Repository> repo(new Repository(std::move(path), fs));
+  // No other thread sees the repository yet; the lock is taken because
+  // seeding, persisting and installing are the writer's steps.
+  MutexLock lock(repo->updateMu_);
   Result<StateFileContent> content = readStateFile(repo->path_);
   if (!content.ok()) return content.error();
 
@@ -79,7 +82,7 @@ Result<std::unique_ptr<Repository>> Repository::open(std::string path, const Fil
 }
 
 std::shared_ptr<const State> Repository::snapshot() const {
-  std::lock_guard lock(viewMu_);
+  MutexLock lock(viewMu_);
   return view_;
 }
 
@@ -87,7 +90,7 @@ Status Repository::update(const Change& change) {
   // Held across copy, change, write and install so that changes apply one
   // after another, each to the result of the one before, and nothing becomes
   // visible before it is on disk.
-  std::lock_guard lock(updateMu_);
+  MutexLock lock(updateMu_);
   State working = cloneState(*current_);
   if (Status changed = change(working); !changed.ok()) return changed;
   if (Status saved = persist(working); !saved.ok()) return saved;
@@ -97,16 +100,18 @@ Status Repository::update(const Change& change) {
 
 void Repository::install(State state) {
   std::shared_ptr<const State> current = std::make_shared<const State>(std::move(state));
-  // current_ and view_ change only here, under updateMu_ (or before serving starts).
-  State shown = withDefaultSettings(*current, current_.get(), view_.get());
+  // view_ changes only here, under updateMu_, so the one read here is the
+  // one that was installed last.
+  std::shared_ptr<const State> previousView = snapshot();
+  State shown = withDefaultSettings(*current, current_.get(), previousView.get());
   // The reports of every request read what the digest holds instead of
   // working it out from the events again; it is built anew only when the
   // events, cameras or sites changed.
-  shown.eventDigest.value = EventDigest::forState(shown, view_ ? view_->eventDigest.value : nullptr);
+  shown.eventDigest.value = EventDigest::forState(shown, previousView ? previousView->eventDigest.value : nullptr);
   std::shared_ptr<const State> view = std::make_shared<const State>(std::move(shown));
+  current_.swap(current);
   {
-    std::lock_guard lock(viewMu_);
-    current_.swap(current);
+    MutexLock lock(viewMu_);
     view_.swap(view);
   }
   // The previous state is released here, outside the lock, if no reader holds it.

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "repository/file_system.h"
 #include "repository/state_lock.h"
 #include "support/error.h"
+#include "support/mutex.h"
+#include "support/thread_annotations.h"
 
 namespace lumakor {
 
@@ -35,7 +36,7 @@ class Repository {
   // snapshot returns the current state as callers may read it: every camera
   // without stored recording settings shows the defaults. The value is shared
   // and immutable; copy it to change it.
-  [[nodiscard]] std::shared_ptr<const State> snapshot() const;
+  [[nodiscard]] std::shared_ptr<const State> snapshot() const EXCLUDES(viewMu_);
 
   // A change function: works on the working copy and returns its outcome.
   using Change = std::function<Status(State&)>;
@@ -43,7 +44,7 @@ class Repository {
   // update runs `change` on a copy of the current state under the lock, then
   // persists the copy and makes it current. Results that the change hands out
   // through captured variables are valid only when update succeeds.
-  Status update(const Change& change);
+  Status update(const Change& change) EXCLUDES(updateMu_);
 
   // audit returns a new audit entry stamped with the current UTC time and the
   // local operator as actor; the caller appends it inside its change.
@@ -58,46 +59,47 @@ class Repository {
   [[nodiscard]] const std::string& path() const { return path_; }
 
   // ---- Operator commands (repository/operator_commands.cpp) ----
-  Result<Event> review(const std::string& id, const std::string& decision);
-  Result<Person> addPerson(const Person& person);
-  Result<Camera> addCamera(const Camera& camera);
+  Result<Event> review(const std::string& id, const std::string& decision) EXCLUDES(updateMu_);
+  Result<Person> addPerson(const Person& person) EXCLUDES(updateMu_);
+  Result<Camera> addCamera(const Camera& camera) EXCLUDES(updateMu_);
 
   // ---- Recording settings (repository/recording_settings_store.cpp) ----
   // saveRecordingSettings stores validated settings for a camera, auditing a
   // real change; errNotFound when there is no such camera.
-  Status saveRecordingSettings(const std::string& cameraId, const RecordingSettings& settings);
+  Status saveRecordingSettings(const std::string& cameraId, const RecordingSettings& settings) EXCLUDES(updateMu_);
 
   // ---- Scenario store (repository/scenario_store.cpp) ----
-  Result<Scenario> saveScenario(const Scenario& scenario);
-  Result<ScenarioRun> runScenario(const std::string& id, std::int64_t revision, const List<ScenarioEvent>& events);
-  Status archiveScenario(const std::string& id, std::int64_t revision);
-  Result<Scenario> restoreScenario(const std::string& id, std::int64_t revision);
+  Result<Scenario> saveScenario(const Scenario& scenario) EXCLUDES(updateMu_);
+  Result<ScenarioRun> runScenario(const std::string& id, std::int64_t revision, const List<ScenarioEvent>& events)
+      EXCLUDES(updateMu_);
+  Status archiveScenario(const std::string& id, std::int64_t revision) EXCLUDES(updateMu_);
+  Result<Scenario> restoreScenario(const std::string& id, std::int64_t revision) EXCLUDES(updateMu_);
 
  private:
   Repository(std::string path, const FileSystem& fs) : path_(std::move(path)), fileSystem_(fs) {}
 
   // install makes `state` current and prepares the view that snapshots share,
   // with the event digest that the reports read.
-  void install(State state);
+  void install(State state) REQUIRES(updateMu_) EXCLUDES(viewMu_);
 
   // persist writes `state` to this repository's file, serialising into
   // fileText_, which keeps its capacity between calls, and taking the
   // unchanged text of long lists from fileReuse_.
-  Status persist(const State& state);
+  Status persist(const State& state) REQUIRES(updateMu_);
 
   std::string path_;
   const FileSystem& fileSystem_;
   // Serialises changes: held by update across copy, change and the whole
-  // file write, so changes apply one after another. Writers of current_ hold
-  // it, so update may read current_ under this lock alone.
-  std::mutex updateMu_;
-  std::string fileText_;       // guarded by updateMu_: the text of the last write, reused as the next one's buffer
-  json::TextReuse fileReuse_;  // guarded by updateMu_: the long lists' text of the last write
-  // Guards the two pointers only, for the moment of reading or replacing
-  // them, so readers never wait for a disk flush.
-  mutable std::mutex viewMu_;
-  std::shared_ptr<const State> current_;  // what the state file holds
-  std::shared_ptr<const State> view_;     // current_ with default recording settings filled in
+  // file write, so changes apply one after another. Only the writer reads
+  // current_, so it needs no other lock.
+  Mutex updateMu_;
+  std::string fileText_ GUARDED_BY(updateMu_);       // the text of the last write, reused as the next one's buffer
+  json::TextReuse fileReuse_ GUARDED_BY(updateMu_);  // the long lists' text of the last write
+  std::shared_ptr<const State> current_ GUARDED_BY(updateMu_);  // what the state file holds
+  // Guards the shared view only, for the moment of reading or replacing the
+  // pointer, so readers never wait for a disk flush. Taken inside updateMu_.
+  mutable Mutex viewMu_;
+  std::shared_ptr<const State> view_ GUARDED_BY(viewMu_);  // current_ with default recording settings filled in
   // The hold on the state directory's lock, taken once the file exists.
   StateDirectoryLock directoryLock_;
 };

@@ -29,6 +29,14 @@ namespace lumakor {
 // appends in place, behind the elements its copies see, as long as the
 // storage has room. So appending one audit entry to a long history neither
 // copies the history nor disturbs a reader of the previous state.
+//
+// Copies may live on different threads (snapshots of one state are read by
+// many requests at once); one List object is used by one thread at a time.
+// The storage counts its holders itself rather than through shared_ptr, so
+// that a list that finds itself the last holder can read that count with
+// acquire ordering: the other holders' reads, released when they let go,
+// then happen before its changes. ThreadSanitizer checks that ordering; it
+// could not check the fence that a relaxed shared_ptr::use_count would need.
 template <class T>
 class List {
  public:
@@ -38,8 +46,23 @@ class List {
 
   List() = default;
   List(std::initializer_list<T> items) : List(std::vector<T>(items)) {}
-  explicit List(std::vector<T> items)
-      : block_(std::make_shared<Block>(std::move(items))), size_(block_->items.size()) {}
+  explicit List(std::vector<T> items) : block_(new Block(std::move(items))), size_(block_->items.size()) {}
+
+  List(const List& other) : block_(hold(other.block_)), size_(other.size_) {}
+  List(List&& other) noexcept : block_(std::exchange(other.block_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  List& operator=(const List& other) {
+    if (this == &other) return *this;
+    replace(hold(other.block_));
+    size_ = other.size_;
+    return *this;
+  }
+  List& operator=(List&& other) noexcept {
+    if (this == &other) return *this;
+    replace(std::exchange(other.block_, nullptr));
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+  ~List() { release(block_); }
 
   // emptyList returns a set list without elements, written `[]`.
   static List emptyList() { return List(std::vector<T>{}); }
@@ -85,16 +108,16 @@ class List {
 
   // clear removes every element; the list stays set.
   void clear() {
-    block_ = std::make_shared<Block>();
+    replace(new Block());
     size_ = 0;
   }
   // markSet makes a never-set list set and empty; a set list is unchanged.
   void markSet() {
-    if (!block_) block_ = std::make_shared<Block>();
+    if (!block_) block_ = new Block();
   }
   // reset makes the list never set.
   void reset() {
-    block_.reset();
+    replace(nullptr);
     size_ = 0;
   }
 
@@ -110,7 +133,10 @@ class List {
   // storage identifies the shared storage of the elements, for keeping what
   // is derived from them: holding it keeps the first size() elements as they
   // are, since any change to them then detaches the list first.
-  [[nodiscard]] std::shared_ptr<const void> storage() const { return block_; }
+  [[nodiscard]] std::shared_ptr<const void> storage() const {
+    if (!block_) return nullptr;
+    return std::shared_ptr<const void>(hold(block_), [](Block* block) { release(block); });
+  }
 
   friend bool operator==(const List& a, const List& b) {
     if (a.isNull() != b.isNull() || a.size_ != b.size_) return false;
@@ -128,7 +154,27 @@ class List {
     // moving this from the appender's size to one more, so that of two
     // copies of equal size only one can append in place.
     std::atomic<std::size_t> used{0};
+    // How many lists and storage() handles hold the block; the last to let
+    // go deletes it.
+    std::atomic<std::size_t> holders{1};
   };
+
+  static Block* hold(Block* block) {
+    // A new holder comes from an existing one, which keeps the block alive
+    // meanwhile: the count needs no ordering here.
+    if (block) block->holders.fetch_add(1, std::memory_order_relaxed);
+    return block;
+  }
+  static void release(Block* block) {
+    // Release: this holder's reads of the elements happen before the changes
+    // of a list that then finds itself the only holder (soleHolder), and
+    // before the deletion by the last one.
+    if (block && block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
+  }
+  void replace(Block* block) { release(std::exchange(block_, block)); }
+  // soleHolder is true when no other list or handle holds the storage; the
+  // acquire pairs with the release of every holder that let go.
+  [[nodiscard]] bool soleHolder() const { return block_->holders.load(std::memory_order_acquire) == 1; }
 
   const T* data() const { return block_ ? block_->items.data() : nullptr; }
   const T* begin_const() const { return data(); }
@@ -137,7 +183,7 @@ class List {
   // this list sees all of it and it has room; nullptr when it may not.
   template <class... Args>
   T* appendShared(Args&&... args) {
-    if (!block_ || block_.use_count() == 1) return nullptr;
+    if (!block_ || soleHolder()) return nullptr;
     Block& block = *block_;
     std::size_t expected = size_;
     // Only the claim's winner writes the vector, and without reallocating,
@@ -157,16 +203,15 @@ class List {
   // appending leaves room to append in place later.
   std::vector<T>& owned(bool forAppend = false) {
     if (!block_) {
-      block_ = std::make_shared<Block>();
-    } else if (block_.use_count() > 1) {
+      block_ = new Block();
+    } else if (!soleHolder()) {
       std::vector<T> copy;
       copy.reserve(forAppend ? std::max<std::size_t>(2 * size_, 4) : size_);
       copy.assign(data(), data() + size_);
-      block_ = std::make_shared<Block>(std::move(copy));
+      replace(new Block(std::move(copy)));
     } else {
-      // The last other owner may have let go on another thread just now; its
-      // reads must be complete before this thread starts changing the elements.
-      std::atomic_thread_fence(std::memory_order_acquire);
+      // The last other holder may have let go on another thread just now;
+      // soleHolder's acquire orders its reads before the changes below.
       std::vector<T>& items = block_->items;
       // Elements that an abandoned copy appended are no one's any more.
       if (items.size() > size_) items.erase(items.begin() + static_cast<std::ptrdiff_t>(size_), items.end());
@@ -175,7 +220,7 @@ class List {
     return block_->items;
   }
 
-  std::shared_ptr<Block> block_;
+  Block* block_ = nullptr;
   std::size_t size_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -144,7 +145,13 @@ TEST_F(Hostile, SlowAndIdleConnectionsDelayNoOtherClientAndAreClosedByTheirTimeo
     ASSERT_TRUE(slow.back().connection->connected());
   }
   Clock::time_point giveUp = Clock::now() + kRequestTimeout + kDeadlineSlack + 1s;
-  std::thread trickler([&] { trickle(slow, giveUp); });
+  // Set once the trickler is done with the slow clients: all are closed, or
+  // it gave up. Until then their records are the trickler's alone.
+  std::atomic<bool> trickled = false;
+  std::thread trickler([&] {
+    trickle(slow, giveUp);
+    trickled = true;
+  });
 
   // A well-behaved client meanwhile: a kept-alive connection for reads and
   // writes, and a new connection for each health check.
@@ -164,7 +171,7 @@ TEST_F(Hostile, SlowAndIdleConnectionsDelayNoOtherClientAndAreClosedByTheirTimeo
     if (round % 5 == 0) {
       timed(kept, requestText("POST", "/api/v1/people", R"({"name":"Терпеливый","role":"","department":"QA"})"), 201);
     }
-    if (std::all_of(slow.begin(), slow.end(), [](const SlowClient& c) { return c.closedAfter.has_value(); })) break;
+    if (trickled) break;
     std::this_thread::sleep_for(100ms);
   }
   trickler.join();
