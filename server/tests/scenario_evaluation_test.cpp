@@ -160,8 +160,12 @@ TEST(EvaluateScenario, StampsTheRunAndKeepsTheMatchedEventsOffset) {
   const Case cases[] = {{"2026-10-24T09:15:00.500+10:00", "2026-10-24T09:15:00.5+10:00"},
                         {"2026-10-24T09:15:00+10:00", "2026-10-24T09:15:00+10:00"},
                         {"2026-10-23T23:15:00+00:00", "2026-10-23T23:15:00Z"}};
-  const RunSources fixed{.now = [] { return Timestamp{1793000000, 250000000, 0}; },
-                         .newId = [](std::string_view prefix) { return std::string(prefix) + "0123456789abcdef01234567"; }};
+  const RunSources fixed{
+      .now =
+          [] {
+            return Timestamp{1793000000, 250000000, 0};
+          },
+      .newId = [](std::string_view prefix) { return std::string(prefix) + "0123456789abcdef01234567"; }};
   for (const auto& c : cases) {
     ScenarioRun run = evaluateScenario(stored(), {event("e1", c.occurredAt)}, nullptr, fixed);
     EXPECT_EQ(run.matchedAt, c.matchedAt);

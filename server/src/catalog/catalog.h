@@ -13,8 +13,8 @@
 #include <tuple>
 
 #include "json/fields.h"
-#include "support/list.h"
 #include "support/error.h"
+#include "support/list.h"
 
 namespace lumakor {
 

@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "json/fields.h"
-#include "support/list.h"
 #include "model/state.h"
+#include "support/list.h"
 
 namespace lumakor {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "domain/traffic.h"
-#include "support/list.h"
 #include "model/state.h"
+#include "support/list.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "json/fields.h"
-#include "support/list.h"
 #include "model/state.h"
+#include "support/list.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {

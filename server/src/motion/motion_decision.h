@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "json/fields.h"
-#include "support/list.h"
 #include "model/state.h"
+#include "support/list.h"
 
 namespace lumakor {
 

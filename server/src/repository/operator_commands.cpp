@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "repository/repository.h"
-#include "support/random.h"
 #include "support/counter.h"
+#include "support/random.h"
 
 namespace lumakor {
 

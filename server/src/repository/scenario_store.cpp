@@ -16,12 +16,12 @@
 
 #include "json/writer.h"
 #include "repository/repository.h"
-#include "support/random.h"
 #include "scenario/errors.h"
 #include "scenario/evaluation.h"
 #include "scenario/test_events.h"
 #include "scenario/validation.h"
 #include "support/counter.h"
+#include "support/random.h"
 
 namespace lumakor {
 namespace {

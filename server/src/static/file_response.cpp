@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "support/random.h"
 #include "static/byte_ranges.h"
 #include "static/content_type.h"
+#include "support/random.h"
 #include "time/http_date.h"
 
 namespace lumakor::web {
