@@ -7,6 +7,8 @@ SANITIZE_BUILD := server/build-sanitize
 TSAN_BUILD := server/build-tsan
 JOBS := $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# The C++ builds go through ccache when the machine has it; it is optional.
+CMAKE_FLAGS := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 # Toolchain and libraries for building and testing the service.
 PACKAGES := g++ make cmake pkg-config \
@@ -52,24 +54,24 @@ test-tsan: build-tsan
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/lumakor-tests
 
 build: deps web
-	cmake -S server -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S server -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitize: deps
-	cmake -S server -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_SANITIZE=ON >/dev/null
+	cmake -S server -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_SANITIZE=ON >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 # Only the in-process test binary: the rest would add to the build what
 # test-tsan never runs.
 build-tsan: deps
-	cmake -S server -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_TSAN=ON >/dev/null
+	cmake -S server -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_TSAN=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target lumakor-tests
 
 # bench installs what the benchmarks need, builds, runs every benchmark and
 # prints one table of the goals. It takes several minutes.
 bench: deps
 	@$(call install_missing,$(BENCH_PACKAGES))
-	cmake -S server -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S server -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	server/bench/run.sh
 
@@ -85,7 +87,7 @@ web:
 # or a broken check (the input is saved in server/fuzz/work/findings).
 fuzz: deps
 	@$(call install_missing,$(FUZZ_PACKAGES))
-	cmake -S server -B $(FUZZ_BUILD) -DLUMAKOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S server -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DLUMAKOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@status=0; \
 	for t in $(FUZZ_TARGETS); do \
