@@ -18,7 +18,8 @@ describe('scenario workbench', () => {
     expect(await page.getByTestId('scenario-name').inputValue()).toBe('Дым или огонь');
     await page.getByTestId('save-scenario').click();
     await expect.poll(() => page.getByTestId('scenario-notice').textContent()).toBe('Сохранено: версия 1.');
-    expect(await page.getByTestId('active-scenarios').textContent()).toContain('Дым или огонь');
+    // The list is read again after the save, so it may show the scenario a moment after the notice.
+    await expect.poll(() => page.getByTestId('active-scenarios').textContent()).toContain('Дым или огонь');
   });
 
   it('shows the server refusal next to the field it concerns', async () => {
@@ -122,9 +123,9 @@ describe('scenario workbench', () => {
     const { page } = session();
     await page.getByTestId('archive-scenario').click();
     await expect.poll(() => page.getByTestId('scenario-notice').textContent()).toBe('Сценарий «Дым или огонь» перенесён в архив.');
-    expect(await page.getByTestId('active-scenarios').textContent()).toContain('Сценариев пока нет.');
+    await expect.poll(() => page.getByTestId('active-scenarios').textContent()).toContain('Сценариев пока нет.');
     const restore = page.getByTestId('archived-scenarios').getByRole('button', { name: 'Восстановить' });
-    expect(await restore.count()).toBe(1);
+    await expect.poll(() => restore.count()).toBe(1);
     await saveScreen(page, 'scenarios-archive');
 
     await restore.click();
@@ -132,8 +133,8 @@ describe('scenario workbench', () => {
       .poll(() => page.getByTestId('scenario-notice').textContent())
       .toBe('Сценарий «Дым или огонь» восстановлен выключенным, версия 5.');
     expect(await page.getByTestId('scenario-enabled').isChecked()).toBe(false);
-    expect(await page.getByTestId('archived-scenarios').textContent()).toContain('Архив пуст.');
-    expect(await page.getByTestId('active-scenarios').textContent()).toContain('Дым или огонь');
+    await expect.poll(() => page.getByTestId('archived-scenarios').textContent()).toContain('Архив пуст.');
+    await expect.poll(() => page.getByTestId('active-scenarios').textContent()).toContain('Дым или огонь');
   });
 
   it('runs a sequence from the touch template to a plan awaiting review', async () => {
