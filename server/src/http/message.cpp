@@ -124,7 +124,7 @@ std::string Request::pathValue(std::string_view name) const {
 
 std::string materialize(const Response& response) {
   if (!response.streamBody) return response.body;
-  StringBodyWriter writer;
+  StringSink writer;
   BodySource source = response.streamBody();
   while (source(writer)) {
   }

@@ -114,9 +114,6 @@ struct Response {
 // A handler answers one request.
 using Handler = std::function<Response(const Request&)>;
 
-// StringBodyWriter collects a streamed body, for tests and small answers.
-using StringBodyWriter = StringSink;
-
 // materialize returns the whole body of a response, running its stream if it has one.
 std::string materialize(const Response& response);
 
