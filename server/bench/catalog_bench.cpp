@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <boost/json/basic_parser_impl.hpp>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -55,6 +56,53 @@ void BM_CatalogLoad(benchmark::State& run) {
   }
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * bytes));
 }
+
+// KeepNothing is a tokenizer handler that looks at nothing and keeps
+// nothing, with the tokenizer's options of the loader.
+struct KeepNothing {
+  static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
+  static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
+  static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
+  static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
+  using ErrorCode = boost::system::error_code;
+  using Text = boost::json::string_view;
+  bool on_document_begin(ErrorCode&) { return true; }
+  bool on_document_end(ErrorCode&) { return true; }
+  bool on_object_begin(ErrorCode&) { return true; }
+  bool on_object_end(std::size_t, ErrorCode&) { return true; }
+  bool on_array_begin(ErrorCode&) { return true; }
+  bool on_array_end(std::size_t, ErrorCode&) { return true; }
+  bool on_key_part(Text, std::size_t, ErrorCode&) { return true; }
+  bool on_key(Text, std::size_t, ErrorCode&) { return true; }
+  bool on_string_part(Text, std::size_t, ErrorCode&) { return true; }
+  bool on_string(Text, std::size_t, ErrorCode&) { return true; }
+  bool on_number_part(Text, ErrorCode&) { return true; }
+  bool on_int64(std::int64_t, Text, ErrorCode&) { return true; }
+  bool on_uint64(std::uint64_t, Text, ErrorCode&) { return true; }
+  bool on_double(double, Text, ErrorCode&) { return true; }
+  bool on_bool(bool, ErrorCode&) { return true; }
+  bool on_null(ErrorCode&) { return true; }
+  bool on_comment_part(Text, ErrorCode&) { return true; }
+  bool on_comment(Text, ErrorCode&) { return true; }
+};
+
+// Boost.JSON's tokenizer alone over the same bytes, already in memory, with
+// nothing bound: what the loader spends before it stores anything.
+void BM_CatalogTokenizeOnly(benchmark::State& run) {
+  const std::string text = catalogBytes();
+  boost::json::parse_options options;
+  options.allow_invalid_utf8 = true;
+  options.max_depth = 10000;
+  for (auto _ : run) {
+    boost::json::basic_parser<KeepNothing> parser(options);
+    boost::system::error_code error;
+    parser.write_some(false, text.data(), text.size(), error);
+    if (error) run.SkipWithError(error.message().c_str());
+    benchmark::DoNotOptimize(parser.done());
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * text.size()));
+}
+BENCHMARK(BM_CatalogTokenizeOnly)->Unit(benchmark::kMillisecond);
 
 #ifdef LUMAKOR_HAVE_SIMDJSON
 // simdjson's DOM parse of the same bytes, already in memory and padded: the

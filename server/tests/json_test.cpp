@@ -460,6 +460,23 @@ TEST(JsonWriter, ReusedTextEqualsAFreshWrite) {
   State shortened = changed;
   shortened.audit.erase(shortened.audit.begin(), shortened.audit.begin() + 10);
   check(shortened, "a shortened list");
+
+  // Lists copied for a change take the text of their equal elements from
+  // the list written last under the same key, position for position.
+  State firstChanged = shortened;
+  firstChanged.people[0].name = "Первое <имя>";
+  check(firstChanged, "the first element changed");
+  State lastChanged = firstChanged;
+  lastChanged.people[lastChanged.people.size() - 1].role = "guard";
+  lastChanged.audit[5].after = "dismissed";
+  check(lastChanged, "elements of two lists changed");
+  State removed = lastChanged;
+  removed.people.erase(removed.people.begin() + 7);
+  check(removed, "an element removed from the middle");
+  State swapped = removed;
+  std::swap(swapped.people[1], swapped.people[2]);
+  swapped.people.push_back(Person{.id = "person-new"});
+  check(swapped, "two elements swapped and one added");
 }
 
 }  // namespace

@@ -125,9 +125,11 @@ Status checkModel(const CameraReference& model, bool seenBefore) {
 // model list and the rest of the list is never kept.
 class RecordCheck final : public json::ElementCheck {
  public:
-  // `expectedModels` sets aside room for that many ids at once.
-  RecordCheck(const List<CameraReference>& models, std::size_t expectedModels)
-      : ids_(expectedModels, IdHash{&models}, IdEqual{&models}), models_(models) {}
+  explicit RecordCheck(const List<CameraReference>& models)
+      : ids_(0, IdHash{&models}, IdEqual{&models}), models_(models) {}
+
+  // expect sets aside room for `models` ids at once.
+  void expect(std::size_t models) { ids_.reserve(models); }
 
   void restart() override {
     ids_.clear();
@@ -177,9 +179,36 @@ class RecordCheck final : public json::ElementCheck {
 // in memory whole: a block this size stays in the processor's cache.
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 
-// Catalog files hold between 450 (compact) and 750 (indented) bytes per
-// model; the model list is given room for the file's size over this at once.
-constexpr std::size_t kFileBytesPerModel = 512;
+// The smallest record a catalog can accept (an id, brand, model, lifecycle
+// and a source address, keys and quotes included) takes more bytes than this:
+// no estimate of the model count goes above the file's size over it.
+constexpr std::size_t kMinModelBytes = 64;
+
+// expectedModels estimates how many models a catalog text of `totalBytes`
+// holds from `sample`, its beginning, by the model ids in the sample. The
+// model list is given room for that many at once. An estimate a little high
+// costs only address space, since room the list never fills is never
+// touched; one too low makes the list move every model it holds to storage
+// twice the size, and the peak memory of the load is then both at once.
+// Files differ in their record density (compact or indented, short or full
+// records), so none is assumed.
+std::size_t expectedModels(std::string_view sample, std::size_t totalBytes) {
+  static constexpr std::string_view kIdKey = "\"id\"";
+  sample = sample.substr(0, kReadBlockBytes);  // a text given whole is sampled as a file is
+  std::size_t ids = 0;
+  for (std::size_t at = sample.find(kIdKey); at != std::string_view::npos; at = sample.find(kIdKey, at + 1)) {
+    std::size_t next = at + kIdKey.size();
+    while (next < sample.size() && std::string_view(" \t\r\n").find(sample[next]) != std::string_view::npos) ++next;
+    if (next < sample.size() && sample[next] == ':') ++ids;
+  }
+  std::size_t estimate = ids;
+  if (!sample.empty() && sample.size() < totalBytes) {
+    // A sixteenth more, for records a little shorter further on.
+    const double scale = static_cast<double>(totalBytes) / static_cast<double>(sample.size());
+    estimate = static_cast<std::size_t>(static_cast<double>(ids) * scale * (1.0 + 1.0 / 16));
+  }
+  return std::min(estimate + 16, totalBytes / kMinModelBytes + 16);
+}
 
 // CatalogText binds the catalog's text into `catalog` as it arrives in
 // pieces. The whole text is given even after the value failed or ended, so
@@ -187,19 +216,20 @@ constexpr std::size_t kFileBytesPerModel = 512;
 // trailing data.
 class CatalogText {
  public:
-  // `expectedBytes` is the size of the whole text, from which the model list
-  // is given its room at once.
+  // `expectedBytes` is the size of the whole text, from which, with the
+  // first piece, the model list is given its room at once.
   CatalogText(CameraCatalog& catalog, std::size_t expectedBytes)
-      : check_(catalog.models, expectedBytes / kFileBytesPerModel),
-        reader_(catalog, optionsFor(catalog, expectedBytes, check_)) {}
+      : catalog_(catalog), expectedBytes_(expectedBytes), check_(catalog.models) {}
 
   void write(std::string_view piece) {
-    std::size_t taken = reader_.write(piece);
+    if (!reader_) start(piece);
+    std::size_t taken = reader_->write(piece);
     if (!trailingData_ && !json::onlyWhitespace(piece.substr(taken))) trailingData_ = true;
   }
 
   Status finish() {
-    json::ReadResult read = reader_.finish();
+    if (!reader_) start({});
+    json::ReadResult read = reader_->finish();
     if (!read.ok()) return Error::other(read.message);
     if (trailingData_) return Error::invalidInput(std::string(kTrailingData));
     return {};
@@ -209,16 +239,22 @@ class CatalogText {
   [[nodiscard]] const std::optional<Error>& recordFailure() const { return check_.failure(); }
 
  private:
-  static json::ReadOptions optionsFor(CameraCatalog& catalog, std::size_t expectedBytes, RecordCheck& check) {
+  // start sets the reader up with room for the models that `sample`, the
+  // text's first piece, promises.
+  void start(std::string_view sample) {
+    const std::size_t models = expectedModels(sample, expectedBytes_);
+    check_.expect(models);
     json::ReadOptions options{json::UnknownMembers::ignore};
-    options.largeList = &catalog.models;
-    options.largeListElements = expectedBytes / kFileBytesPerModel;
-    options.largeListCheck = &check;
-    return options;
+    options.largeList = &catalog_.models;
+    options.largeListElements = models;
+    options.largeListCheck = &check_;
+    reader_.emplace(catalog_, options);
   }
 
+  CameraCatalog& catalog_;
+  std::size_t expectedBytes_;
   RecordCheck check_;
-  json::ValueReader reader_;
+  std::optional<json::ValueReader> reader_;
   bool trailingData_ = false;
 };
 

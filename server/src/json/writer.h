@@ -7,6 +7,8 @@
 // integers in plain decimal and floats in their shortest round-trip form.
 // Output is compact, or indented by two spaces per level for the state file.
 
+#include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "json/fields.h"
@@ -35,10 +38,13 @@ void appendInteger(std::string& out, std::int64_t value);
 // the next, for a writer that rewrites the same, slowly changing document
 // (the state file). A list found again in the same storage, at the same
 // depth and with at least as many elements, reuses the text of the elements
-// written before and writes only the ones added since. Each entry holds the
-// list's storage, so those elements cannot change while it exists: any
-// change to them detaches the list into new storage, which is written anew.
-// Entries that a write did not meet are dropped after it.
+// written before and writes only the ones added since. A list in new storage
+// (one of its elements was changed, which copies the list) is compared
+// element by element with the list written last under the same key at the
+// same depth, and reuses the text of every element still equal to the one
+// at its position. Each entry holds the list's storage, so those elements
+// cannot change while it exists: any change to them detaches the list into
+// new storage. Entries that a write did not meet are dropped after it.
 class TextReuse {
  public:
   // Lists shorter than this are written anew every time.
@@ -46,9 +52,13 @@ class TextReuse {
 
   struct Entry {
     std::shared_ptr<const void> storage;
+    const void* elements = nullptr;        // the first element in `storage`
+    const std::type_info* type = nullptr;  // of the list
+    std::string_view key;                  // of the member that holds the list
     int depth = 0;
-    std::size_t count = 0;  // elements the text covers
-    std::string text;       // from after the opening bracket to the end of the last element
+    std::size_t count = 0;          // elements the text covers
+    std::string text;               // from after the opening bracket to the end of the last element
+    std::vector<std::size_t> ends;  // where the text of each element ends in `text`
     bool met = false;
   };
 
@@ -56,6 +66,14 @@ class TextReuse {
   Entry* find(const void* storage, int depth) {
     for (Entry& entry : entries_) {
       if (entry.storage.get() == storage && entry.depth == depth) return &entry;
+    }
+    return nullptr;
+  }
+  // earlier returns an entry not yet met in this write for a list of the
+  // same type under the same key and at the same depth, or nullptr.
+  Entry* earlier(const std::type_info& type, std::string_view key, int depth) {
+    for (Entry& entry : entries_) {
+      if (!entry.met && *entry.type == type && entry.key == key && entry.depth == depth) return &entry;
     }
     return nullptr;
   }
@@ -175,36 +193,72 @@ class Writer {
   }
 
   // reusingArray writes a long list, taking the text of the elements that
-  // an earlier write of the same storage covered.
+  // an earlier write of the same storage covered, or of the elements equal
+  // to those of the list written last in its place.
   template <class L>
   void reusingArray(const L& list) {
+    using Element = typename L::value_type;
+    const std::string_view key = key_;
     out_ += '[';
     ++depth_;
     std::shared_ptr<const void> storage = list.storage();
     TextReuse::Entry* entry = reuse_->find(storage.get(), depth_);
+    const std::size_t begin = out_.size();
     std::size_t from = 0;
     if (entry != nullptr && entry->count <= list.size()) {
       out_ += entry->text;
       from = entry->count;
     } else {
-      if (entry == nullptr) entry = &reuse_->add();
+      TextReuse::Entry* earlier = entry == nullptr ? reuse_->earlier(typeid(L), key, depth_) : nullptr;
+      if constexpr (std::equality_comparable<Element>) {
+        if (earlier != nullptr) from = reuseEqual(list, *earlier);
+      }
+      if (entry == nullptr) entry = earlier != nullptr ? earlier : &reuse_->add();
       entry->storage = std::move(storage);
+      entry->type = &typeid(L);
+      entry->key = key;
       entry->depth = depth_;
-      entry->count = 0;
-      entry->text.clear();
+      entry->ends.resize(from);
     }
-    const std::size_t added = out_.size();
     for (std::size_t i = from; i < list.size(); ++i) {
       if (i > 0) out_ += ',';
       newline();
       value(list[i]);
+      entry->ends.push_back(out_.size() - begin);
     }
-    entry->text.append(out_, added, std::string::npos);
+    entry->text.assign(out_, begin, std::string::npos);
+    entry->elements = list.items().data();
     entry->count = list.size();
     entry->met = true;
     --depth_;
     newline();
     out_ += ']';
+  }
+
+  // reuseEqual writes the elements of `list` at the positions that the list
+  // `earlier` describes has as well: from its text where the two elements
+  // are equal, anew where they are not. It returns how many it wrote and
+  // leaves where each ends in `earlier.ends`.
+  template <class L>
+  std::size_t reuseEqual(const L& list, TextReuse::Entry& earlier) {
+    const auto* before = static_cast<const typename L::value_type*>(earlier.elements);
+    const std::size_t common = std::min(earlier.count, list.size());
+    const std::size_t begin = out_.size();
+    std::vector<std::size_t> ends;
+    ends.reserve(list.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      if (list[i] == before[i]) {
+        const std::size_t start = i == 0 ? 0 : earlier.ends[i - 1];
+        out_.append(earlier.text, start, earlier.ends[i] - start);
+      } else {
+        if (i > 0) out_ += ',';
+        newline();
+        value(list[i]);
+      }
+      ends.push_back(out_.size() - begin);
+    }
+    earlier.ends = std::move(ends);
+    return common;
   }
 
   template <class T>
@@ -231,6 +285,7 @@ class Writer {
     char prefix[kMaxKeyLength + 5];
     std::size_t length = 0;
     if (any && indent_ < 0) prefix[length++] = ',';
+    key_ = f.key;
     prefix[length++] = '"';
     std::memcpy(prefix + length, f.key.data(), f.key.size());
     length += f.key.size();
@@ -263,6 +318,7 @@ class Writer {
   int indent_;
   TextReuse* reuse_;
   int depth_ = 0;
+  std::string_view key_;  // of the member being written: where a long list stands in the document
 };
 
 }  // namespace detail

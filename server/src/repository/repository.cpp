@@ -114,7 +114,12 @@ void Repository::install(State state) {
     MutexLock lock(viewMu_);
     view_.swap(view);
   }
-  // The previous state is released here, outside the lock, if no reader holds it.
+  // The previous state and view are freed by the last of their readers, or
+  // in the background when no reader holds them any more. `view` and
+  // `previousView` now both hold the previous view.
+  view.reset();
+  retired_.release(std::move(current));
+  retired_.release(std::move(previousView));
 }
 
 Status Repository::persist(const std::string& path, const State& state, const FileSystem& fs) {

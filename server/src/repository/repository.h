@@ -11,6 +11,7 @@
 #include "model/state.h"
 #include "repository/file_system.h"
 #include "repository/state_lock.h"
+#include "support/background_release.h"
 #include "support/error.h"
 #include "support/mutex.h"
 #include "support/thread_annotations.h"
@@ -102,6 +103,9 @@ class Repository {
   std::shared_ptr<const State> view_ GUARDED_BY(viewMu_);  // current_ with default recording settings filled in
   // The hold on the state directory's lock, taken once the file exists.
   StateDirectoryLock directoryLock_;
+  // Lets go of the replaced state and view: a change's answer need not wait
+  // for the old copies of the lists it changed to be freed.
+  BackgroundRelease retired_;
 };
 
 // parseState reads the text of a state file, as open does. Members unknown
