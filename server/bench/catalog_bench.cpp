@@ -3,6 +3,7 @@
 // query route over it without a filter and with the worst filter of each kind.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
@@ -50,9 +51,18 @@ void BM_CatalogLoad(benchmark::State& run) {
     auto loaded = loadCameraCatalog(catalogFilePath());
     if (!loaded.ok()) run.SkipWithError(loaded.error().message().c_str());
     benchmark::DoNotOptimize(loaded);
+    // The server frees its catalog only when it exits: freeing is no part
+    // of a load.
+    run.PauseTiming();
     if (loaded.ok() && loaded.value()->index) {
       run.SetLabel(figure("index_mib", static_cast<double>(loaded.value()->index->memoryBytes()) / (1 << 20)));
     }
+    loaded = Error::other("freed");
+    // Hands the freed memory back, so that the next load starts from a heap
+    // like that of a server just started, not one full of freed pieces for
+    // the allocator to sort through.
+    ::malloc_trim(0);
+    run.ResumeTiming();
   }
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * bytes));
 }

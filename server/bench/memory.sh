@@ -2,10 +2,11 @@
 # Resident memory of the server: at idle on the seed and on the large state,
 # and with the 64 MiB catalog while loading it and while exporting it.
 #
-#   memory.sh LARGE_STATE_FILE CATALOG_FILE
+#   memory.sh LARGE_STATE_FILE CATALOG_FILE MINIMAL_CATALOG_FILE
 # prints "memory NAME kib=…" lines:
 #   idle-seed, idle-large          peak resident memory (VmHWM) once started
 #   catalog-load                   peak resident memory once started on the catalog
+#   catalog-load-minimal           the same on a catalog of the shortest records
 #   catalog-export-growth          growth of the peak over the resident memory
 #                                  before GET /api/v1/device-catalog/export
 #   catalog-refused-empty,         peak resident memory once started on a catalog
@@ -45,6 +46,11 @@ echo 5 >"/proc/$SERVER_PID/clear_refs"
 curl -s -o "$WORK/export.csv" "$SERVER_URL/api/v1/device-catalog/export"
 after=$(memory_kib "$SERVER_PID" VmHWM)
 echo "memory catalog-export-growth kib=$((after - before)) csv_bytes=$(stat -c %s "$WORK/export.csv")"
+stop_server
+
+start_server "$WORK/seed/state.json" "$3"
+settle
+echo "memory catalog-load-minimal kib=$(memory_kib "$SERVER_PID" VmHWM) rss_kib=$(memory_kib "$SERVER_PID" VmRSS)"
 stop_server
 
 # catalog_of RECORD COUNT FILE writes a catalog whose model list is RECORD

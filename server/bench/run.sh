@@ -16,6 +16,7 @@ step() { echo "== $*" >&2; }
 step "generating the large state and the 64 MiB catalog"
 "$BUILD_DIR/bench/make_large_state" "$WORK/large-state.json"
 "$BUILD_DIR/bench/make_catalog" "$WORK/catalog.json"
+"$BUILD_DIR/bench/make_catalog" --minimal "$WORK/minimal-catalog.json"
 mkdir -p "$WORK/seed"
 "$BUILD_DIR/bench/make_large_state" --seed "$WORK/seed-state.json"
 
@@ -39,7 +40,7 @@ server/bench/latency.sh "$WORK/seed-state.json" seed "${BENCH_SEED_WRITES:-200}"
 server/bench/latency.sh "$WORK/large-state.json" large "${BENCH_LARGE_WRITES:-40}" | tee -a "$RESULTS" >&2
 
 step "memory"
-server/bench/memory.sh "$WORK/large-state.json" "$WORK/catalog.json" | tee -a "$RESULTS" >&2
+server/bench/memory.sh "$WORK/large-state.json" "$WORK/catalog.json" "$WORK/minimal-catalog.json" | tee -a "$RESULTS" >&2
 
 echo
 awk -f server/bench/table.awk "$RESULTS"

@@ -57,6 +57,12 @@ END {
   } else {
     row("catalog load of 64 MiB vs simdjson parsing the same bytes", "<= 5x", "simdjson not built in", 0)
   }
+  # Reported, no goal: how much of the load the tokenizer alone takes.
+  if (have("BM_CatalogSimdjsonParse.ns") && have("BM_CatalogTokenizeOnly.ns")) {
+    printf "| %-58s | %-16s | %-34s | %-3s |\n", "catalog load: Boost.JSON tokenizer alone vs simdjson", "reported",
+        sprintf("%.2fx (%.0f vs %.0f ms)", v["BM_CatalogTokenizeOnly.ns"] / v["BM_CatalogSimdjsonParse.ns"],
+                v["BM_CatalogTokenizeOnly.ns"] / 1e6, v["BM_CatalogSimdjsonParse.ns"] / 1e6), ""
+  }
   all = v["BM_CatalogQueryAll.ns"] / 1e6
   text = v["BM_CatalogQueryText.ns"] / 1e6
   row("catalog query on the 64 MiB catalog, no filter", "<= 30 ms", sprintf("%.1f ms", all), all <= 30)
@@ -93,6 +99,15 @@ END {
   # within twice its file, a refused one of failing records near idle.
   load = v["catalog-load.kib"] / 1024
   row("64 MiB catalog, peak resident memory", "<= 2x the file", sprintf("%.0f MiB", load), load <= 128)
+  # The load's peak over idle against what the loaded catalog keeps.
+  for (n = 1; n <= 2; n++) {
+    name = n == 1 ? "catalog-load" : "catalog-load-minimal"
+    peak = (v[name ".kib"] - v["idle-seed.rss_kib"]) / 1024
+    kept = (v[name ".rss_kib"] - v["idle-seed.rss_kib"]) / 1024
+    r = kept > 0 ? peak / kept : 0
+    row(sprintf("catalog load peak vs loaded catalog, %s records", n == 1 ? "fictional" : "minimal"), "<= 1.3",
+        sprintf("%.2f (%.0f vs %.0f MiB)", r, peak, kept), have(name ".kib") && r <= 1.3)
+  }
   for (n = 1; n <= 2; n++) {
     kind = n == 1 ? "empty" : "mistyped"
     peak = v["catalog-refused-" kind ".kib"] / 1024

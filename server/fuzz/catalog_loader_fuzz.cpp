@@ -25,10 +25,10 @@ bool inOrder(const CameraReference& a, const CameraReference& b) {
   return a.id < b.id;
 }
 
-void checkModel(const CameraReference& model) {
+void checkModel(const CameraReference& model, std::string_view searchKey) {
   fuzz::check(!model.id.empty() && !model.brand.empty() && !model.model.empty(), "accepted a record without names");
   fuzz::check(!model.testedInLumaKor && model.lifecycle == "unknown", "accepted a record claiming tests or an age");
-  fuzz::check(model.searchKey == text::toLower(model.brand) + " " + text::toLower(model.model), "wrong search key");
+  fuzz::check(searchKey == text::toLower(model.brand) + " " + text::toLower(model.model), "wrong search key");
   const auto& evidence = model.manufacturerEvidence;
   if (model.sourceKind == kManufacturerSourceKind) {
     fuzz::check(validManufacturerURL(model.sourceUrl), "accepted a manufacturer record off the allowlist");
@@ -61,7 +61,8 @@ void checkIndex(const CameraCatalog& catalog) {
     if (model.reportedCodecs) {
       forEachCodec(*model.reportedCodecs, [&](std::string_view part) { all.codec = text::toUpper(part); });
     }
-    all.q = model.searchKey.substr(model.searchKey.size() / 3, 3);
+    const std::string key = catalogSearchKey(model);
+    all.q = key.substr(key.size() / 3, 3);
     filters.push_back(all);
     for (auto field : {&catalogFilter::brand, &catalogFilter::deviceType, &catalogFilter::onvif, &catalogFilter::codec,
                        &catalogFilter::q}) {
@@ -108,9 +109,10 @@ LUMAKOR_FUZZ_TARGET(catalog_loader) {
     return;
   }
   fuzz::check(!catalog.distribution && !models.empty(), "accepted an empty or redistributed catalog");
+  fuzz::check(catalog.index != nullptr, "no index built");
   std::set<std::string_view> ids;
   for (std::size_t i = 0; i < models.size(); ++i) {
-    checkModel(models[i]);
+    checkModel(models[i], catalog.index->searchKey(static_cast<std::uint32_t>(i)));
     fuzz::check(ids.insert(models[i].id).second, "accepted a repeated id");
     if (i > 0) fuzz::check(inOrder(models[i - 1], models[i]), "models out of order");
   }

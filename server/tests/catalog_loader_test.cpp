@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_index.h"
 #include "catalog/quote.h"
 #include "catalog_files.h"
 #include "json/reader.h"
@@ -304,15 +305,11 @@ TEST(CatalogLoader, SortsByLoweredBrandThenLoweredModelThenId) {
                                       record("z", "brisk", "M10") + "," + record("a", "brisk", "M10")));
   ASSERT_TRUE(catalog.ok()) << catalog.error().message();
   std::vector<std::string> ids;
-  std::vector<std::string> keys;
-  for (const auto& model : catalog.value()->models) {
-    ids.push_back(model.id);
-    keys.push_back(model.searchKey);
-  }
+  for (const auto& model : catalog.value()->models) ids.push_back(model.id);
   // The brand decides before the model; lowered, "m10" sorts before "m2"
   // bytewise; equal brand and model go by id.
   EXPECT_EQ(ids, (std::vector<std::string>{"b", "a", "c2", "z", "c1", "d"}));
-  EXPECT_EQ(keys.front(), "axis m1");
+  EXPECT_EQ(catalog.value()->index->searchKey(0), "axis m1");
 }
 
 // Brands and models that share long prefixes, differ only in letter case
@@ -343,7 +340,9 @@ TEST(CatalogLoader, SortsManyModelsByTheSameRule) {
   ASSERT_EQ(sorted.size(), std::size(brands) * std::size(models) * 2);
   for (std::size_t i = 1; i < sorted.size(); ++i) {
     EXPECT_LT(order(sorted[i - 1]), order(sorted[i])) << i;
-    EXPECT_EQ(sorted[i].searchKey, text::toLower(sorted[i].brand) + " " + text::toLower(sorted[i].model)) << i;
+    EXPECT_EQ(catalog.value()->index->searchKey(static_cast<std::uint32_t>(i)),
+              text::toLower(sorted[i].brand) + " " + text::toLower(sorted[i].model))
+        << i;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "json/fields.h"
 #include "support/error.h"
 #include "support/list.h"
+#include "support/optional_box.h"
 
 namespace lumakor {
 
@@ -110,11 +111,8 @@ struct CameraReference {
   bool testedInLumaKor = false;
   std::string lifecycle;
   std::string sourceKind;  // "", "luxriot" (the research source) or "manufacturer"
-  std::optional<ManufacturerEvidence> manufacturerEvidence;
-
-  // searchKey is brand, one space and model, lowered: what a free-text query
-  // searches. The loader fills it in; it is not part of the file or the JSON.
-  std::string searchKey;
+  // Boxed: most models have none, and a record of evidence is large.
+  OptionalBox<ManufacturerEvidence> manufacturerEvidence;
 
   static constexpr auto jsonFields() {
     return std::tuple{json::field("id", &CameraReference::id),

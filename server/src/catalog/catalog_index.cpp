@@ -29,11 +29,6 @@ std::uint8_t onvifValue(const std::optional<bool>& claim) {
 // scan of all keys costs less.
 constexpr std::uint32_t kKeyByKeyShare = 8;
 
-// The line feed that ends every search key in the laid-out text. A filter's
-// text may hold one too; a match that runs over the end of a key is not
-// taken.
-constexpr char kKeyEnd = '\n';
-
 }  // namespace
 
 std::string foldedCodec(std::string_view name) {
@@ -69,7 +64,25 @@ struct CatalogIndex::Query {
   int lists = 0;
 };
 
-CatalogIndex::CatalogIndex(const List<CameraReference>& models) : size_(static_cast<std::uint32_t>(models.size())) {
+namespace {
+
+SearchKeys searchKeysOf(const List<CameraReference>& models) {
+  SearchKeys keys;
+  keys.start.reserve(models.size() + 1);
+  for (const CameraReference& model : models) {
+    keys.text += catalogSearchKey(model);
+    keys.text += SearchKeys::kEnd;
+    keys.start.push_back(static_cast<std::uint32_t>(keys.text.size()));
+  }
+  return keys;
+}
+
+}  // namespace
+
+CatalogIndex::CatalogIndex(const List<CameraReference>& models) : CatalogIndex(models, searchKeysOf(models)) {}
+
+CatalogIndex::CatalogIndex(const List<CameraReference>& models, SearchKeys keys)
+    : size_(static_cast<std::uint32_t>(models.size())), keys_(std::move(keys.text)), keyStart_(std::move(keys.start)) {
   // Value numbers are handed out in order of first appearance.
   auto numberOf = [](ValueNumbers& numbers, std::string_view text) {
     auto found = numbers.find(text);
@@ -96,10 +109,6 @@ CatalogIndex::CatalogIndex(const List<CameraReference>& models) : size_(static_c
   deviceTypeOf_.reserve(size_);
   onvifOf_.reserve(size_);
   codecStart_.reserve(size_ + 1);
-  keyStart_.reserve(size_ + 1);
-  std::size_t keyBytes = 0;
-  for (const auto& model : models) keyBytes += model.searchKey.size() + 1;
-  keys_.reserve(keyBytes);
 
   // Each distinct codec list is split and folded once, on its first
   // appearance: catalogs repeat a few lists over and over. `lists` holds the
@@ -133,12 +142,8 @@ CatalogIndex::CatalogIndex(const List<CameraReference>& models) : size_(static_c
       const auto* numbers = listCodecs.data() + list->second.first;
       codecs_.insert(codecs_.end(), numbers, numbers + list->second.count);
     }
-    keyStart_.push_back(static_cast<std::uint32_t>(keys_.size()));
-    keys_ += model.searchKey;
-    keys_ += kKeyEnd;
   }
   codecStart_.push_back(static_cast<std::uint32_t>(codecs_.size()));
-  keyStart_.push_back(static_cast<std::uint32_t>(keys_.size()));
   codecs_.shrink_to_fit();
 
   // Posting lists by counting: sizes first, then each model's position at
@@ -300,9 +305,9 @@ std::size_t CatalogIndex::memoryBytes() const {
   return total + mapBytes(brandNumbers_) + mapBytes(deviceTypeNumbers_) + mapBytes(codecNumbers_);
 }
 
-void indexCatalog(CameraCatalog& catalog) {
+void indexCatalog(CameraCatalog& catalog, SearchKeys keys) {
   catalog.facets = std::make_shared<const CatalogFacets>(countCatalogFacets(catalog.models));
-  catalog.index = std::make_shared<const CatalogIndex>(catalog.models);
+  catalog.index = std::make_shared<const CatalogIndex>(catalog.models, std::move(keys));
 }
 
 }  // namespace lumakor

@@ -25,6 +25,18 @@ struct CatalogPage {
   std::vector<std::uint32_t> positions;
 };
 
+// SearchKeys are the search keys (catalogSearchKey) of a sorted model list,
+// each followed by a line feed, laid end to end: model p's key starts at
+// start[p], and start has one more entry, the text's size.
+struct SearchKeys {
+  // Ends every key. A filter's text may hold one too; a match that runs over
+  // the end of a key is not taken.
+  static constexpr char kEnd = '\n';
+
+  std::string text;
+  std::vector<std::uint32_t> start{0};
+};
+
 // CatalogIndex answers filters over one sorted model list exactly as
 // catalogFilter::matches does model by model, in the same order. Models are
 // named by their position in the list; the index keeps no reference to it.
@@ -38,6 +50,10 @@ struct CatalogPage {
 // search keys laid end to end, one scan of a few megabytes.
 class CatalogIndex {
  public:
+  // `keys` are the search keys of `models`, which the loader lays out as it
+  // sorts them.
+  CatalogIndex(const List<CameraReference>& models, SearchKeys keys);
+  // This one works the keys out from the models.
   explicit CatalogIndex(const List<CameraReference>& models);
 
   // page counts the matches of `filter` and lists those on its page
@@ -52,6 +68,9 @@ class CatalogIndex {
 
   // memoryBytes is the heap memory the index holds, roughly.
   [[nodiscard]] std::size_t memoryBytes() const;
+
+  // searchKey is the search key of the model at `position`.
+  [[nodiscard]] std::string_view searchKey(std::uint32_t position) const;
 
  private:
   // Postings are the posting lists of one facet, one per value number, laid
@@ -74,7 +93,6 @@ class CatalogIndex {
   template <class Visit>
   void searchText(const Query& query, Visit visit, std::uint32_t start) const;
   [[nodiscard]] bool passes(const Query& query, std::uint32_t position) const;
-  [[nodiscard]] std::string_view searchKey(std::uint32_t position) const;
 
   std::uint32_t size_ = 0;
 
@@ -115,7 +133,8 @@ class CatalogIndex {
 std::string foldedCodec(std::string_view name);
 
 // indexCatalog counts the facets of a loaded catalog and builds its query
-// index, once its models are in their final order.
-void indexCatalog(CameraCatalog& catalog);
+// index, once its models are in their final order with `keys` their search
+// keys.
+void indexCatalog(CameraCatalog& catalog, SearchKeys keys);
 
 }  // namespace lumakor

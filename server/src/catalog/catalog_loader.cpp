@@ -360,10 +360,10 @@ std::uint64_t bytePrefix(std::string_view text) {
 }
 
 // sortModels orders the models by lowered brand, lowered model and id, and
-// gives each its search key on the way. Brands or models that differ only in
-// letter case are then told apart by their exact text before the id, so the
-// order is total (std::sort needs one) and the same on every start.
-void sortModels(List<CameraReference>& models) {
+// returns their search keys in that order. Brands or models that differ only
+// in letter case are then told apart by their exact text before the id, so
+// the order is total (std::sort needs one) and the same on every start.
+SearchKeys sortModels(List<CameraReference>& models) {
   // The loader holds the only reference to the list, so this does not copy it.
   std::span<CameraReference> items(models.begin(), models.size());
   BrandRanks brands;
@@ -371,27 +371,37 @@ void sortModels(List<CameraReference>& models) {
   for (std::size_t i = 0; i < items.size(); ++i) brandOf[i] = brands.add(items[i].brand);
   brands.rank();
 
+  // Every model's search key in file order, laid end to end in one text
+  // rather than one string each: the sort compares the lowered models in it,
+  // and the index keeps the keys in sorted order.
+  SearchKeys unsorted;
+  std::size_t keyBytes = 0;
+  for (const CameraReference& item : items) keyBytes += item.brand.size() + item.model.size() + 2;
+  unsorted.text.reserve(keyBytes);
+  unsorted.start.reserve(items.size() + 1);
+
   struct SortKey {
     std::uint32_t loweredBrand = 0;
     std::uint32_t exactBrand = 0;
     std::uint64_t modelPrefix = 0;  // of the lowered model
-    std::uint32_t modelOffset = 0;  // where the lowered model starts in the search key
+    std::uint32_t modelStart = 0;   // where the lowered model starts in the keys' text
     std::uint32_t index = 0;
   };
   std::vector<SortKey> keys;
   keys.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    CameraReference& item = items[i];
     const BrandRanks::Brand& brand = brands[brandOf[i]];
-    item.searchKey = brand.lowered;
-    item.searchKey += ' ';
-    item.searchKey += text::toLower(item.model);
-    const std::size_t offset = brand.lowered.size() + 1;
-    keys.push_back({brand.loweredRank, brand.exactRank, bytePrefix(std::string_view(item.searchKey).substr(offset)),
-                    static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(i)});
+    unsorted.text += brand.lowered;
+    unsorted.text += ' ';
+    const auto modelStart = static_cast<std::uint32_t>(unsorted.text.size());
+    text::appendLower(unsorted.text, items[i].model);
+    keys.push_back({brand.loweredRank, brand.exactRank, bytePrefix(std::string_view(unsorted.text).substr(modelStart)),
+                    modelStart, static_cast<std::uint32_t>(i)});
+    unsorted.text += SearchKeys::kEnd;
+    unsorted.start.push_back(static_cast<std::uint32_t>(unsorted.text.size()));
   }
-  auto loweredModel = [&items](const SortKey& key) {
-    return std::string_view(items[key.index].searchKey).substr(key.modelOffset);
+  auto loweredModel = [&unsorted](const SortKey& key) {
+    return std::string_view(unsorted.text).substr(key.modelStart, unsorted.start[key.index + 1] - 1 - key.modelStart);
   };
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
     if (a.loweredBrand != b.loweredBrand) return a.loweredBrand < b.loweredBrand;
@@ -403,6 +413,16 @@ void sortModels(List<CameraReference>& models) {
     if (int c = x.model.compare(y.model)) return c < 0;
     return x.id < y.id;
   });
+
+  SearchKeys sorted;
+  sorted.text.reserve(unsorted.text.size());
+  sorted.start.reserve(items.size() + 1);
+  for (const SortKey& key : keys) {
+    const std::uint32_t from = unsorted.start[key.index];
+    sorted.text.append(unsorted.text, from, unsorted.start[key.index + 1] - from);
+    sorted.start.push_back(static_cast<std::uint32_t>(sorted.text.size()));
+  }
+  unsorted = {};
 
   // Where each place takes its model from, compact enough to stay in the
   // cache while the models move.
@@ -440,6 +460,7 @@ void sortModels(List<CameraReference>& models) {
       at = from;
     }
   }
+  return sorted;
 }
 
 // checkAndSort applies the catalog rules to a catalog just read, whose
@@ -455,15 +476,15 @@ Result<std::shared_ptr<const CameraCatalog>> checkAndSort(std::shared_ptr<Camera
     // A failing record ended a model list that the marker must not have.
     if (recordFailure) return Error::invalidInput(std::string(kBadOmittedMarker));
     if (auto marker = checkOmittedMarker(*catalog); !marker.ok()) return marker.error();
-    indexCatalog(*catalog);
+    indexCatalog(*catalog, {});
     return std::shared_ptr<const CameraCatalog>(std::move(catalog));
   }
   if (catalog->distribution || (catalog->models.empty() && !recordFailure)) {
     return Error::invalidInput(std::string(kEmptyCatalog));
   }
   if (recordFailure) return *recordFailure;
-  sortModels(catalog->models);
-  indexCatalog(*catalog);
+  SearchKeys keys = sortModels(catalog->models);
+  indexCatalog(*catalog, std::move(keys));
   return std::shared_ptr<const CameraCatalog>(std::move(catalog));
 }
 

@@ -67,10 +67,18 @@ Result<catalogFilter> readCatalogFilter(const CatalogParams& params) {
   return filter;
 }
 
+std::string catalogSearchKey(const CameraReference& model) {
+  std::string key;
+  text::appendLower(key, model.brand);
+  key += ' ';
+  text::appendLower(key, model.model);
+  return key;
+}
+
 bool catalogFilter::matches(const CameraReference& model) const {
   if (!brand.empty() && brand != model.brand) return false;
   if (!deviceType.empty() && deviceType != model.reportedDeviceType) return false;
-  if (!q.empty() && model.searchKey.find(q) == std::string::npos) return false;
+  if (!q.empty() && catalogSearchKey(model).find(q) == std::string::npos) return false;
   if (onvif == "yes" && model.reportedOnvif != true) return false;
   if (onvif == "no" && model.reportedOnvif != false) return false;
   if (onvif == "unknown" && model.reportedOnvif.has_value()) return false;
@@ -87,13 +95,19 @@ bool catalogFilter::matches(const CameraReference& model) const {
 CatalogFacets countCatalogFacets(const List<CameraReference>& models) {
   FacetCounter brands;
   FacetCounter deviceTypes;
-  FacetCounter codecs;
+  // Catalogs repeat a few codec lists over and over: each distinct list is
+  // counted whole first and split once afterwards.
+  FacetCounter codecLists;
   CatalogFacets facets;
   for (const auto& model : models) {
     brands.add(model.brand);
     deviceTypes.add(model.reportedDeviceType);
-    if (model.reportedCodecs) forEachCodec(*model.reportedCodecs, [&](std::string_view codec) { codecs.add(codec); });
+    if (model.reportedCodecs) codecLists.add(*model.reportedCodecs);
     if (model.manufacturerEvidence) ++facets.manufacturerEvidenceModels;
+  }
+  FacetCounter codecs;
+  for (const auto& [list, count] : codecLists.counts()) {
+    forEachCodec(list, [&codecs, count = count](std::string_view codec) { codecs.add(codec, count); });
   }
   facets.brands = catalogFacets(brands.counts());
   facets.codecs = catalogFacets(codecs.counts());

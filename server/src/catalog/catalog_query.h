@@ -17,6 +17,10 @@
 
 namespace lumakor {
 
+// catalogSearchKey is what a free-text query searches in a model: its brand,
+// one space and its model, lowered.
+std::string catalogSearchKey(const CameraReference& model);
+
 // catalogFilter is what one catalog request asks for. Empty text fields do
 // not filter; offset and limit choose the page of the query route only.
 struct catalogFilter {
@@ -28,8 +32,8 @@ struct catalogFilter {
   std::int64_t offset = 0;
   std::int64_t limit = 50;
 
-  // matches is true when `model` passes every non-empty condition. It reads
-  // the model's search key, which the loader fills in.
+  // matches is true when `model` passes every non-empty condition: the
+  // rule that the catalog's index answers by lookup, one model at a time.
   [[nodiscard]] bool matches(const CameraReference& model) const;
 };
 
@@ -69,12 +73,12 @@ using FacetCounts = std::unordered_map<std::string_view, std::int64_t>;
 // codecs), so a run costs one hash lookup instead of one per model.
 class FacetCounter {
  public:
-  void add(std::string_view name) {
+  void add(std::string_view name, std::int64_t times = 1) {
     if (last_ == nullptr || name != lastName_) {
       last_ = &counts_[name];  // stays valid: the map's nodes never move
       lastName_ = name;
     }
-    ++*last_;
+    *last_ += times;
   }
   [[nodiscard]] const FacetCounts& counts() const { return counts_; }
 

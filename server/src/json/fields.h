@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/list.h"
+#include "support/optional_box.h"
 
 namespace lumakor::json {
 
@@ -83,6 +84,8 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsOptional<OptionalBox<T>> : std::true_type {};
 
 }  // namespace detail
 

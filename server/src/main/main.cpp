@@ -39,6 +39,11 @@ int main(int argc, char** argv) {
   }
   const Options& options = parsed.options;
 
+  // Before any thread starts (the repository starts one), so that the signal
+  // block covers every thread. A signal that arrives while the state and the
+  // catalog are read waits, and stops the server as soon as it serves.
+  StopSignal stop;
+
   auto repository = openRepository(options.data);
   if (!repository.ok()) {
     logLine(repository.error().message());
@@ -56,8 +61,6 @@ int main(int argc, char** argv) {
   const http::Service service = app.handler();
   http::Server server(service);
 
-  // No thread exists yet, so the signal block covers every thread to come.
-  StopSignal stop;
   stop.start([&server] { server.shutdown(http::kShutdownGrace); });
 
   logLine(kStartupLine);

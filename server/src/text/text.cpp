@@ -108,9 +108,8 @@ bool finiteRange(double value, double low, double high) {
 namespace {
 
 template <class Map>
-std::string mapCodePoints(std::string_view text, Map map) {
-  std::string out;
-  out.reserve(text.size());
+void appendMapped(std::string& out, std::string_view text, Map map) {
+  out.reserve(out.size() + text.size());
   for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
@@ -120,18 +119,26 @@ std::string mapCodePoints(std::string_view text, Map map) {
     }
     appendUtf8(out, map(decodeUtf8(text, i, length)));
   }
+}
+
+template <class Map>
+std::string mapCodePoints(std::string_view text, Map map) {
+  std::string out;
+  appendMapped(out, text, map);
   return out;
+}
+
+char32_t lowerCodePoint(char32_t cp) {
+  // ASCII, the common case, has only A to Z to map, the same as ICU does.
+  if (cp < 0x80) return cp >= U'A' && cp <= U'Z' ? cp + (U'a' - U'A') : cp;
+  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
 }
 
 }  // namespace
 
-std::string toLower(std::string_view text) {
-  return mapCodePoints(text, [](char32_t cp) -> char32_t {
-    // ASCII, the common case, has only A to Z to map, the same as ICU does.
-    if (cp < 0x80) return cp >= U'A' && cp <= U'Z' ? cp + (U'a' - U'A') : cp;
-    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
-  });
-}
+std::string toLower(std::string_view text) { return mapCodePoints(text, lowerCodePoint); }
+
+void appendLower(std::string& out, std::string_view text) { appendMapped(out, text, lowerCodePoint); }
 
 std::string toUpper(std::string_view text) {
   return mapCodePoints(text, [](char32_t cp) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp))); });

@@ -41,6 +41,8 @@ bool finiteRange(double value, double low, double high);
 
 // toLower maps every character to its simple lower-case form.
 std::string toLower(std::string_view text);
+// appendLower appends toLower(text) to `out`.
+void appendLower(std::string& out, std::string_view text);
 // toUpper maps every character to its simple upper-case form.
 std::string toUpper(std::string_view text);
 // equalFold compares two texts under simple Unicode case folding.
