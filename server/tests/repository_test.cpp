@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <regex>
@@ -390,6 +391,47 @@ TEST_F(RepositoryTest, ConcurrentChangesApplyOneAfterAnother) {
   for (auto& writer : writers) writer.join();
 
   EXPECT_EQ(repo->snapshot()->audit.size(), 1u + kWriters * kChanges);
+  auto reopened = open();
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(*reopened->snapshot(), *repo->snapshot());
+}
+
+// A review takes the copy of the events that the repository makes in the
+// background after a change to them, and only a copy of exactly the events
+// it changes: every change stays applied to the one before it.
+TEST_F(RepositoryTest, ReviewsInARowEachApplyToTheStateBefore) {
+  auto repo = open();
+  ASSERT_TRUE(repo);
+  const List<Event> seeded = repo->snapshot()->events;
+  ASSERT_GE(seeded.size(), 3u);
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+  // Each review turns the event's status over, so that every one changes it.
+  auto turnOver = [&](std::size_t at) {
+    const Event& event = repo->snapshot()->events[at];
+    const bool confirmed = event.reviewStatus == "confirmed";
+    EXPECT_TRUE(repo->review(event.id, confirmed ? "dismiss" : "confirm").ok()) << at;
+    return confirmed ? "dismissed" : "confirmed";
+  };
+
+  turnOver(0);
+  settle();
+  const std::string second = turnOver(1);
+  settle();
+  ASSERT_TRUE(repo->update([](State& state) {
+                    state.events[2].title = "Изменено между проверками";
+                    return Status();
+                  })
+                  .ok());
+  // At once: the copy made after the review before no longer fits.
+  const std::string third = turnOver(2);
+  const std::string first = turnOver(0);
+
+  const auto& events = repo->snapshot()->events;
+  EXPECT_EQ(events[0].reviewStatus, first);
+  EXPECT_EQ(events[1].reviewStatus, second);
+  EXPECT_EQ(events[2].reviewStatus, third);
+  EXPECT_EQ(events[2].title, "Изменено между проверками");
+  for (std::size_t i = 3; i < seeded.size(); ++i) EXPECT_EQ(events[i], seeded[i]) << i;
   auto reopened = open();
   ASSERT_TRUE(reopened);
   EXPECT_EQ(*reopened->snapshot(), *repo->snapshot());

@@ -48,6 +48,7 @@ Result<Event> Repository::review(const std::string& id, const std::string& decis
     // Asking for the status the event already has changes nothing and is not audited.
     if (event.reviewStatus != status) {
       std::string before = event.reviewStatus;
+      takeSpareEvents(state);
       state.events[at].reviewStatus = status;
       state.audit.push_back(audit("event.review", id, before, status));
     }

@@ -114,12 +114,30 @@ void Repository::install(State state) {
     MutexLock lock(viewMu_);
     view_.swap(view);
   }
+  // After a change to the events, the next change is likely to change one
+  // again (reviews come one after another): its copy is made now, beside.
+  if (current != nullptr && !current_->events.sharesElementsWith(current->events)) {
+    background_.post([this, source = current_->events] {
+      List<Event> copy =
+          source.isNull() ? List<Event>() : List<Event>(std::vector<Event>(source.begin(), source.end()));
+      MutexLock lock(spareMu_);
+      spareEvents_ = SpareEvents{source, std::move(copy)};
+    });
+  }
   // The previous state and view are freed by the last of their readers, or
   // in the background when no reader holds them any more. `view` and
   // `previousView` now both hold the previous view.
   view.reset();
-  retired_.release(std::move(current));
-  retired_.release(std::move(previousView));
+  background_.release(std::move(current));
+  background_.release(std::move(previousView));
+}
+
+void Repository::takeSpareEvents(State& working) {
+  MutexLock lock(spareMu_);
+  if (spareEvents_ && spareEvents_->source.sharesElementsWith(working.events)) {
+    working.events = std::move(spareEvents_->copy);
+  }
+  spareEvents_.reset();
 }
 
 Status Repository::persist(const std::string& path, const State& state, const FileSystem& fs) {

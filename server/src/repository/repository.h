@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "model/state.h"
 #include "repository/file_system.h"
 #include "repository/state_lock.h"
-#include "support/background_release.h"
+#include "support/background_work.h"
 #include "support/error.h"
 #include "support/mutex.h"
 #include "support/thread_annotations.h"
@@ -103,9 +104,23 @@ class Repository {
   std::shared_ptr<const State> view_ GUARDED_BY(viewMu_);  // current_ with default recording settings filled in
   // The hold on the state directory's lock, taken once the file exists.
   StateDirectoryLock directoryLock_;
-  // Lets go of the replaced state and view: a change's answer need not wait
-  // for the old copies of the lists it changed to be freed.
-  BackgroundRelease retired_;
+
+  // takeSpareEvents gives `working` the spare copy of its events when there
+  // is one of exactly those events: a change to one event then changes it in
+  // place instead of copying every event first.
+  void takeSpareEvents(State& working) REQUIRES(updateMu_) EXCLUDES(spareMu_);
+  // SpareEvents is a copy of the events of `source` in storage of its own.
+  struct SpareEvents {
+    List<Event> source;
+    List<Event> copy;
+  };
+  Mutex spareMu_;
+  std::optional<SpareEvents> spareEvents_ GUARDED_BY(spareMu_);
+
+  // Frees the replaced state and view, and copies the events for the next
+  // change after a change to them, so that a change's answer waits for
+  // neither. Declared last: its jobs use the members above until it stops.
+  BackgroundWork background_;
 };
 
 // parseState reads the text of a state file, as open does. Members unknown
