@@ -105,10 +105,11 @@ class Repository {
   // The hold on the state directory's lock, taken once the file exists.
   StateDirectoryLock directoryLock_;
 
-  // takeSpareEvents gives `working` the spare copy of its events when there
-  // is one of exactly those events: a change to one event then changes it in
-  // place instead of copying every event first.
-  void takeSpareEvents(State& working) REQUIRES(updateMu_) EXCLUDES(spareMu_);
+  // takeSpareEvents gives `working`, the copy that an update changes, the
+  // spare copy of its events when there is one of exactly those events: a
+  // change to one event then changes it in place instead of copying every
+  // event first.
+  void takeSpareEvents(State& working) EXCLUDES(spareMu_);
   // SpareEvents is a copy of the events of `source` in storage of its own.
   struct SpareEvents {
     List<Event> source;
