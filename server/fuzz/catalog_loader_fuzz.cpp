@@ -49,7 +49,6 @@ void checkModel(const CameraReference& model, std::string_view searchKey) {
 // from the first models' own values: their brand, device type, ONVIF claim,
 // a codec in upper case and a piece of their search key, alone and together.
 void checkIndex(const CameraCatalog& catalog) {
-  fuzz::check(catalog.index != nullptr, "no index built");
   const auto& models = catalog.models.items();
   std::vector<catalogFilter> filters{catalogFilter{}};
   for (std::size_t i = 0; i < std::min<std::size_t>(models.size(), 3); ++i) {

@@ -197,9 +197,8 @@ std::size_t expectedModels(std::string_view sample, std::size_t totalBytes) {
   sample = sample.substr(0, kReadBlockBytes);  // a text given whole is sampled as a file is
   std::size_t ids = 0;
   for (std::size_t at = sample.find(kIdKey); at != std::string_view::npos; at = sample.find(kIdKey, at + 1)) {
-    std::size_t next = at + kIdKey.size();
-    while (next < sample.size() && std::string_view(" \t\r\n").find(sample[next]) != std::string_view::npos) ++next;
-    if (next < sample.size() && sample[next] == ':') ++ids;
+    const std::size_t next = sample.find_first_not_of(" \t\r\n", at + kIdKey.size());
+    if (next != std::string_view::npos && sample[next] == ':') ++ids;
   }
   std::size_t estimate = ids;
   if (!sample.empty() && sample.size() < totalBytes) {

@@ -205,9 +205,11 @@ class Writer {
     TextReuse::Entry* entry = reuse_->find(storage.get(), depth_);
     const std::size_t begin = out_.size();
     std::size_t from = 0;
+    std::size_t kept = 0;  // bytes of the entry's text that stay as they are
     if (entry != nullptr && entry->count <= list.size()) {
       out_ += entry->text;
       from = entry->count;
+      kept = entry->text.size();
     } else {
       TextReuse::Entry* earlier = entry == nullptr ? reuse_->earlier(typeid(L), key, depth_) : nullptr;
       if constexpr (std::equality_comparable<Element>) {
@@ -226,7 +228,8 @@ class Writer {
       value(list[i]);
       entry->ends.push_back(out_.size() - begin);
     }
-    entry->text.assign(out_, begin, std::string::npos);
+    entry->text.resize(kept);
+    entry->text.append(out_, begin + kept, std::string::npos);
     entry->elements = list.items().data();
     entry->count = list.size();
     entry->met = true;
