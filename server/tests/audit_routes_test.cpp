@@ -5,6 +5,7 @@
 #include "repository/repository.h"
 #include "seed/seed.h"
 #include "temp_dir.h"
+#include "whole_answer.h"
 
 namespace lumakor {
 namespace {
@@ -25,7 +26,7 @@ TEST(AuditRoute, ListsEveryEntryOldestFirstThenTheMode) {
   http::Request request;
   request.method = "GET";
   request.target = "/api/v1/audit";
-  http::Response response = app.auditList(request);
+  http::Response response = testing::whole(app.auditList(request));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "{\"entries\":[" + json::toJson(seedState().audit[0]) + "," + json::toJson(review) +
                                "],\"mode\":\"demo\"}\n");
@@ -37,7 +38,7 @@ TEST(AuditRoute, StateWithoutAnAuditListAnswersNull) {
   auto opened = Repository::open(dir.file("state.json"));
   ASSERT_TRUE(opened.ok()) << opened.error().message();
   const application app(*opened.value(), "", nullptr);
-  EXPECT_EQ(app.auditList(http::Request{}).body, "{\"entries\":null,\"mode\":\"demo\"}\n");
+  EXPECT_EQ(testing::whole(app.auditList(http::Request{})).body, "{\"entries\":null,\"mode\":\"demo\"}\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "domain/traffic.h"
 #include "json/reader.h"
 #include "model/capabilities.h"
+#include "whole_answer.h"
 
 namespace lumakor {
 namespace {
@@ -79,7 +80,7 @@ TEST(Bootstrap, ScopesCamerasEventsAndTrafficToTheRequestedSite) {
        7},
   };
   for (const auto& c : cases) {
-    http::Response response = demo.app->bootstrap(get(c.target));
+    http::Response response = testing::whole(demo.app->bootstrap(get(c.target)));
     ASSERT_EQ(response.status, 200) << c.target;
     auto answer = readAnswer<BootstrapAnswer>(response);
     EXPECT_EQ(answer.sites.size(), 3u) << c.target;
@@ -91,13 +92,14 @@ TEST(Bootstrap, ScopesCamerasEventsAndTrafficToTheRequestedSite) {
     EXPECT_EQ(answer.attendance.rows.size(), c.attendanceRows) << c.target;
     EXPECT_EQ(answer.capabilities, capabilities()) << c.target;
   }
-  EXPECT_NE(demo.app->bootstrap(get("/api/v1/bootstrap?siteId=site-logistics")).body.find("\"events\":[]"),
-            std::string::npos);
+  EXPECT_NE(
+      testing::whole(demo.app->bootstrap(get("/api/v1/bootstrap?siteId=site-logistics"))).body.find("\"events\":[]"),
+      std::string::npos);
 }
 
 TEST(Bootstrap, WritesTheFixedKeysInAscendingOrder) {
   DemoApp demo;
-  http::Response response = demo.app->bootstrap(get("/api/v1/bootstrap"));
+  http::Response response = testing::whole(demo.app->bootstrap(get("/api/v1/bootstrap")));
   EXPECT_EQ(response.headers.get("Content-Type"), "application/json; charset=utf-8");
   const std::string& body = response.body;
   EXPECT_TRUE(body.starts_with(R"({"asOf":"2026-10-24T14:32:00+10:00","attendance":{"date":"2026-10-24",)")) << body;
@@ -114,7 +116,7 @@ TEST(Bootstrap, WritesTheFixedKeysInAscendingOrder) {
 
 TEST(Bootstrap, RefusesAnUnknownSite) {
   DemoApp demo;
-  http::Response response = demo.app->bootstrap(get("/api/v1/bootstrap?siteId=site-nowhere"));
+  http::Response response = testing::whole(demo.app->bootstrap(get("/api/v1/bootstrap?siteId=site-nowhere")));
   EXPECT_EQ(response.status, 400);
   EXPECT_EQ(response.body, "{\"error\":{\"code\":\"site_not_found\",\"message\":\"Site not found\"}}\n");
 }
@@ -151,13 +153,13 @@ TEST(Review, RefusesBeforeChangingAnything) {
       {withoutType, 415, "json_required"},
   };
   for (const auto& c : cases) {
-    http::Response response = demo.app->review(c.request);
+    http::Response response = demo.app->review(c.request, *demo.repo);
     EXPECT_EQ(response.status, c.status) << c.request.body;
     EXPECT_EQ(errorCode(response), c.code) << c.request.body;
   }
-  EXPECT_EQ(demo.app->review(reviewRequest("x", R"({"decision":"Confirm"})")).body,
+  EXPECT_EQ(demo.app->review(reviewRequest("x", R"({"decision":"Confirm"})"), *demo.repo).body,
             "{\"error\":{\"code\":\"invalid_decision\",\"message\":\"Decision must be confirm or dismiss\"}}\n");
-  EXPECT_EQ(demo.app->review(reviewRequest("x", R"({"decision":"dismiss"})")).body,
+  EXPECT_EQ(demo.app->review(reviewRequest("x", R"({"decision":"dismiss"})"), *demo.repo).body,
             "{\"error\":{\"code\":\"event_not_found\",\"message\":\"Event not found\"}}\n");
   EXPECT_EQ(demo.state()->audit.size(), 1u);
 }
@@ -177,8 +179,8 @@ TEST(Review, ChangesTheStatusOnceAndAuditsEachChange) {
       {"confirm", "confirmed", 4, "completed"},
   };
   for (const auto& step : steps) {
-    http::Response response =
-        demo.app->review(reviewRequest("event-exit-3", std::string(R"({"decision":")") + step.decision + "\"}"));
+    http::Response response = demo.app->review(
+        reviewRequest("event-exit-3", std::string(R"({"decision":")") + step.decision + "\"}"), *demo.repo);
     ASSERT_EQ(response.status, 200) << step.decision;
     auto answer = readAnswer<ReviewAnswer>(response);
     EXPECT_EQ(answer.event.id, "event-exit-3");
@@ -195,7 +197,8 @@ TEST(Review, ChangesTheStatusOnceAndAuditsEachChange) {
   EXPECT_EQ(demo.state()->audit[2].after, "dismissed");
 
   // The confirmed exit closes person-3's day: 08:03 to 14:10.
-  auto answer = readAnswer<ReviewAnswer>(demo.app->review(reviewRequest("event-exit-3", R"({"decision":"confirm"})")));
+  auto answer = readAnswer<ReviewAnswer>(
+      demo.app->review(reviewRequest("event-exit-3", R"({"decision":"confirm"})"), *demo.repo));
   EXPECT_EQ(answer.attendance.rows[2].presenceMinutes, 367);
   EXPECT_EQ(answer.attendance.rows[2].lastExit, "2026-10-24T14:10:00+10:00");
 }
@@ -205,7 +208,7 @@ TEST(Review, AnswersPersistenceFailedWhenTheStateFileCannotBeWritten) {
   // A file where the state file's directory should be makes every write fail.
   std::filesystem::remove_all(demo.dir.path());
   testing::writeFile(demo.dir.path(), "");
-  http::Response response = demo.app->review(reviewRequest("event-exit-3", R"({"decision":"confirm"})"));
+  http::Response response = demo.app->review(reviewRequest("event-exit-3", R"({"decision":"confirm"})"), *demo.repo);
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.body,
             "{\"error\":{\"code\":\"persistence_failed\",\"message\":\"Could not save the operation\"}}\n");
@@ -254,7 +257,7 @@ TEST(CreatePerson, StoresTrimmedValidTexts) {
   };
   std::size_t people = demo.state()->people.size();
   for (const auto& c : cases) {
-    http::Response response = demo.app->createPerson(personRequest(c.body));
+    http::Response response = demo.app->createPerson(personRequest(c.body), *demo.repo);
     ASSERT_EQ(response.status, c.status) << c.body.name;
     if (c.status == 400) {
       EXPECT_EQ(response.body,
@@ -315,7 +318,7 @@ TEST(CreateCamera, StoresTrimmedValidTextsAtAnExistingSite) {
   };
   std::size_t cameras = demo.state()->cameras.size();
   for (const auto& c : cases) {
-    http::Response response = demo.app->createCamera(cameraRequest(c.body));
+    http::Response response = demo.app->createCamera(cameraRequest(c.body), *demo.repo);
     ASSERT_EQ(response.status, c.status) << c.body.name << " " << c.body.siteId;
     EXPECT_EQ(errorCode(response), c.code);
     if (c.status == 400) {
@@ -342,9 +345,9 @@ TEST(CreateCamera, StoresTrimmedValidTextsAtAnExistingSite) {
   EXPECT_EQ(state->sites[2].cameraCount, 5);
   EXPECT_EQ(state->cameras[13].name, "Ворота");
   EXPECT_EQ(state->cameras[13].zone, "Периметр");
-  EXPECT_EQ(demo.app->createCamera(cameraRequest({"Ворота", "site-x", "Периметр", ""})).body,
+  EXPECT_EQ(demo.app->createCamera(cameraRequest({"Ворота", "site-x", "Периметр", ""}), *demo.repo).body,
             "{\"error\":{\"code\":\"site_not_found\",\"message\":\"Site not found\"}}\n");
-  EXPECT_EQ(demo.app->createCamera(cameraRequest({"В", "site-north", "Периметр", ""})).body,
+  EXPECT_EQ(demo.app->createCamera(cameraRequest({"В", "site-north", "Периметр", ""}), *demo.repo).body,
             "{\"error\":{\"code\":\"invalid_camera\",\"message\":\"Name (2–100) and zone (1–80) are required; "
             "resolution max 40 characters\"}}\n");
 }
@@ -360,12 +363,12 @@ TEST(OperatorCommands, RefuseNewRecordsAtTheDemoLimits) {
                   .ok());
   std::size_t audit = demo.state()->audit.size();
 
-  http::Response person = demo.app->createPerson(personRequest({"Анна Смирнова", "", "Склад"}));
+  http::Response person = demo.app->createPerson(personRequest({"Анна Смирнова", "", "Склад"}), *demo.repo);
   EXPECT_EQ(person.status, 500);
   EXPECT_EQ(person.body, "{\"error\":{\"code\":\"persistence_failed\",\"message\":\"Could not save the person\"}}\n");
   // The limit comes before the site check.
   for (const char* site : {"site-north", "site-nowhere"}) {
-    http::Response camera = demo.app->createCamera(cameraRequest({"Ворота", site, "Периметр", ""}));
+    http::Response camera = demo.app->createCamera(cameraRequest({"Ворота", site, "Периметр", ""}), *demo.repo);
     EXPECT_EQ(camera.status, 500) << site;
     EXPECT_EQ(camera.body, "{\"error\":{\"code\":\"persistence_failed\",\"message\":\"Could not save the camera\"}}\n");
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "motion/motion_decision.h"
 #include "repository/repository.h"
 #include "temp_dir.h"
+#include "whole_answer.h"
 
 namespace lumakor {
 namespace {
@@ -46,7 +48,7 @@ class MotionRoutes : public ::testing::Test {
     return r;
   }
   http::Response save(const std::string& body, const std::string& cameraId = kCameraId) {
-    return app_->saveRecordingSettings(request("POST", cameraId, body));
+    return app_->saveRecordingSettings(request("POST", cameraId, body), *repo_);
   }
   http::Response simulate(const std::string& body, const std::string& cameraId = kCameraId) {
     return app_->simulateMotion(request("POST", cameraId, body));
@@ -73,13 +75,13 @@ std::string envelope(const std::string& code, const std::string& message) {
 }
 
 TEST_F(MotionRoutes, ReadingShowsDefaultsWithoutStoringThem) {
-  http::Response r = app_->getRecordingSettings(request("GET", kCameraId, ""));
+  http::Response r = testing::whole(app_->getRecordingSettings(request("GET", kCameraId, "")));
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, std::string(R"({"cameraId":"site-north-camera-1","recording":false,"runtime":"not_connected",)") +
                         R"("settings":)" + kDefaultsJson + "}\n");
   EXPECT_EQ(stateFile().find("recordingSettings"), std::string::npos);
 
-  http::Response missing = app_->getRecordingSettings(request("GET", "site-north-camera-9", ""));
+  http::Response missing = testing::whole(app_->getRecordingSettings(request("GET", "site-north-camera-9", "")));
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.body, envelope("camera_not_found", "Камера не найдена"));
 }
@@ -162,11 +164,11 @@ TEST_F(MotionRoutes, RefusalsChangeNothing) {
       envelope("invalid_recording_settings", "Параметры движения или длительность выходят за допустимый диапазон");
   const std::string malformed = envelope("invalid_json", "Expected a valid JSON object with known fields");
   const std::string badSample = envelope("invalid_motion_sample", "Неверные параметры тестового движения");
-  const auto save = &application::saveRecordingSettings;
-  const auto simulate = &application::simulateMotion;
+  const auto save = [this](const http::Request& request) { return app_->saveRecordingSettings(request, *repo_); };
+  const auto simulate = [this](const http::Request& request) { return app_->simulateMotion(request); };
   struct Case {
     const char* label;
-    http::Response (application::*route)(const http::Request&) const;
+    std::function<http::Response(const http::Request&)> route;
     std::string cameraId;
     std::string body;
     int status;
@@ -190,7 +192,7 @@ TEST_F(MotionRoutes, RefusalsChangeNothing) {
   };
   const std::string before = stateFile();
   for (const auto& c : cases) {
-    http::Response r = ((*app_).*c.route)(request("POST", c.cameraId, c.body));
+    http::Response r = c.route(request("POST", c.cameraId, c.body));
     EXPECT_EQ(r.status, c.status) << c.label;
     EXPECT_EQ(r.body, c.answer) << c.label;
     EXPECT_EQ(stateFile(), before) << c.label;

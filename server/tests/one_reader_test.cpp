@@ -22,7 +22,7 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // Each reader returns what it read of one field, or the refusal.
 std::string personNameFromBody(const std::string& body) {
   testing::DemoApp demo;
-  http::Response answer = demo.app->createPerson(testing::postJson("/api/v1/people", body));
+  http::Response answer = demo.app->createPerson(testing::postJson("/api/v1/people", body), *demo.repo);
   if (answer.status != 201) return "refused " + std::to_string(answer.status) + ": " + answer.body;
   Person person;
   EXPECT_TRUE(json::readFirstValue(answer.body, person, {json::UnknownMembers::ignore}).ok()) << answer.body;

@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "api/scenario_routes.h"
 #include "demo_app.h"
 #include "model/limits.h"
+#include "model/state.h"
 #include "motion/recording_settings.h"
 #include "scenario/test_events.h"
 #include "scenario/validation.h"
@@ -207,6 +209,12 @@ TEST(OpenApiLimits, TheDescriptionStatesEveryServerLimit) {
       atMost("parameter:CatalogCodec", Kind::length, kCatalogCodecBytes),
       value("parameter:CatalogOffset", kCatalogOffset),
       value("parameter:CatalogLimit", kCatalogLimit),
+
+      atMost("Bootstrap/people", Kind::count, kMaxPeople),
+      atMost("Bootstrap/cameras", Kind::count, kMaxCameras),
+      atMost("ScenarioList/scenarios", Kind::count, kMaxScenarios),
+      atMost("ScenarioList/archivedScenarios", Kind::count, kMaxArchivedScenarios),
+      atMost("ScenarioList/runs", Kind::count, kMaxScenarioRuns),
   };
 
   std::ifstream document(LUMAKOR_SOURCE_DIR "/../docs/openapi.yaml");
@@ -233,6 +241,7 @@ TEST(OpenApiLimits, TheDescriptionStatesEveryServerLimit) {
     EXPECT_EQ(low.value_or(lowMayBeLeftOut ? 0 : -1), limit.low) << path << " " << lowKeyword;
     EXPECT_EQ(high.value_or(-1), limit.high) << path << " " << highKeyword;
   }
+  EXPECT_EQ(stated(schemaPath("parameter:CatalogLimit") + "/default"), kCatalogDefaultLimit);
 }
 
 // span writes a range as the refusals do: "2–100", "0–1".
@@ -274,10 +283,26 @@ TEST(LimitRefusals, NameTheCurrentLimits) {
   };
   const std::vector<MotionPoint> triangle = {{0, 0}, {1, 0}, {0, 1}};
   testing::DemoApp demo;
+  // One active scenario beside a full archive.
+  auto archiveFull = [] {
+    State full = samples::state();
+    for (std::size_t i = 0; i <= kMaxArchivedScenarios; ++i) {
+      Scenario s = samples::scenario();
+      s.id = "s-" + std::to_string(i);
+      s.revision = 1;
+      (i == 0 ? full.scenarios : full.archivedScenarios).push_back(s);
+    }
+    samples::StoredState stored(full);
+    return messageOf(stored.repo().archiveScenario("s-0", 1));
+  };
   const struct {
     std::string given;
     std::string expected;
   } cases[] = {
+      {messageOf(scenarioError(Error::scenarioLimit())),
+       "В демонстрации допускается не более " + std::to_string(kMaxScenarios) + " сценариев, включая архив."},
+      {archiveFull(), "Архив содержит " + std::to_string(kMaxArchivedScenarios) +
+                          " сценариев; восстановите нужный сценарий перед добавлением в архив."},
       {scenario([](Scenario& s) { s.name = "x"; }),
        "Название: " + span(kScenarioName) + " символов, описание: до " + std::to_string(kScenarioDescription.high) +
            ", зона и объект: до " + std::to_string(kScenarioZone.high) + "; управляющие символы запрещены."},
@@ -305,12 +330,13 @@ TEST(LimitRefusals, NameTheCurrentLimits) {
                                           std::to_string(kZoneVertices.high) + " вершин"},
       {settings(1, {{0, 0}, {kCoordinate.high + 1, 0}, {0, 1}}),
        "Координаты зон должны быть в диапазоне " + span(kCoordinate)},
-      {messageOf(
-           demo.app->createPerson(testing::postJson("/api/v1/people", R"({"name":"x","role":"","department":"d"})"))),
+      {messageOf(demo.app->createPerson(
+           testing::postJson("/api/v1/people", R"({"name":"x","role":"","department":"d"})"), *demo.repo)),
        "Name (" + span(kPersonName) + ") and department (" + span(kPersonDepartment) + ") are required; role max " +
            std::to_string(kPersonRole.high) + " characters"},
       {messageOf(demo.app->createCamera(
-           testing::postJson("/api/v1/cameras", R"({"name":"x","siteId":"site-office","zone":"z","resolution":""})"))),
+           testing::postJson("/api/v1/cameras", R"({"name":"x","siteId":"site-office","zone":"z","resolution":""})"),
+           *demo.repo)),
        "Name (" + span(kCameraName) + ") and zone (" + span(kCameraZone) + ") are required; resolution max " +
            std::to_string(kCameraResolution.high) + " characters"},
   };

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "main/log.h"
+#include "support/log.h"
 
 namespace lumakor {
 namespace {

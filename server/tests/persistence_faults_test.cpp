@@ -4,6 +4,7 @@
 // repository's file-system interface; a read-only directory and a full disk
 // are the real thing.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/application.h"
@@ -51,6 +53,8 @@ const char* stepName(Step step) {
 class FailingFileSystem : public FileSystem {
  public:
   Step failing = Step::none;
+  // The steps made, in order, with the path or descriptor they were made on.
+  mutable std::vector<std::string> made;
 
   int status(const char* path, struct stat& info) const override {
     // The directory looks missing, so that creating it is tried.
@@ -58,42 +62,55 @@ class FailingFileSystem : public FileSystem {
     return FileSystem::status(path, info);
   }
   int makeDirectory(const char* path, mode_t mode) const override {
+    record(Step::createDirectory, path);
     if (failing == Step::createDirectory) return fail(EACCES);
     return FileSystem::makeDirectory(path, mode);
   }
   int createExclusive(const char* path, mode_t mode) const override {
+    record(Step::createTemporary, path);
     if (failing == Step::createTemporary) return fail(EMFILE);
     return FileSystem::createExclusive(path, mode);
   }
   int setPermissions(int fd, mode_t mode) const override {
+    record(Step::setPermissions, "");
     if (failing == Step::setPermissions) return fail(EPERM);
     return FileSystem::setPermissions(fd, mode);
   }
   // A disk that fills up mid-file: the first block is written, then nothing.
   ssize_t write(int fd, const void* data, std::size_t size) const override {
+    if (made.empty() || made.back() != stepName(Step::write)) record(Step::write, "");
     if (failing != Step::write) return FileSystem::write(fd, data, size);
     if (::lseek(fd, 0, SEEK_CUR) > 0) return fail(ENOSPC);
     return FileSystem::write(fd, data, std::min<std::size_t>(size, 4096));
   }
   int sync(int fd) const override {
+    record(Step::sync, "");
     if (failing == Step::sync) return fail(EIO);
     return FileSystem::sync(fd);
   }
   // As on Linux, the descriptor is released even when close reports an error.
   int close(int fd) const override {
+    record(Step::close, "");
     int result = FileSystem::close(fd);
     return failing == Step::close ? fail(EIO) : result;
   }
   int rename(const char* from, const char* to) const override {
+    record(Step::rename, to);
     if (failing == Step::rename) return fail(EXDEV);
     return FileSystem::rename(from, to);
   }
   int syncDirectory(const char* path) const override {
+    record(Step::syncDirectory, path);
     if (failing == Step::syncDirectory) return fail(EIO);
     return FileSystem::syncDirectory(path);
   }
 
  private:
+  void record(Step step, std::string_view on) const {
+    std::string entry = stepName(step);
+    if (!on.empty()) entry.append(" ").append(on);
+    made.push_back(std::move(entry));
+  }
   static int fail(int error) {
     errno = error;
     return -1;
@@ -120,7 +137,7 @@ std::string simulationBody(std::int64_t revision) {
 // A writing request and the answer it gets when the state file is not written.
 struct WritingRoute {
   const char* name;
-  std::function<http::Response(const application&)> call;
+  std::function<http::Response(const application&, Repository&)> call;
   const char* message;
 };
 
@@ -145,7 +162,7 @@ class PersistenceFaults : public ::testing::Test {
     std::string archivedNow = saved();
     std::string updated = saved();
     std::string archived = saved();
-    ASSERT_EQ(app->archiveScenario(postJson("", revisionBody(1), archived)).status, 200);
+    ASSERT_EQ(app->archiveScenario(postJson("", revisionBody(1), archived), *repo).status, 200);
 
     const std::string person = R"({"name":"Анна Петрова","role":"","department":"Охрана"})";
     const std::string camera = R"({"name":"Двор","siteId":"site-north","zone":"Двор","resolution":""})";
@@ -155,35 +172,50 @@ class PersistenceFaults : public ::testing::Test {
     update.revision = 1;
     routes = {
         {"review",
-         [](const application& a) { return a.review(postJson("", R"({"decision":"dismiss"})", "event-entry-1")); },
+         [](const application& a, Repository& store) {
+           return a.review(postJson("", R"({"decision":"dismiss"})", "event-entry-1"), store);
+         },
          "Could not save the operation"},
-        {"person", [=](const application& a) { return a.createPerson(postJson("", person)); },
+        {"person", [=](const application& a, Repository& store) { return a.createPerson(postJson("", person), store); },
          "Could not save the person"},
-        {"camera", [=](const application& a) { return a.createCamera(postJson("", camera)); },
+        {"camera", [=](const application& a, Repository& store) { return a.createCamera(postJson("", camera), store); },
          "Could not save the camera"},
         {"recording settings",
-         [=](const application& a) { return a.saveRecordingSettings(postJson("", settings, kCamera)); },
+         [=](const application& a, Repository& store) {
+           return a.saveRecordingSettings(postJson("", settings, kCamera), store);
+         },
          "Не удалось сохранить настройки"},
         {"scenario create",
-         [](const application& a) { return a.saveScenario(postJson("", json::toJson(seedScenario()))); },
+         [](const application& a, Repository& store) {
+           return a.saveScenario(postJson("", json::toJson(seedScenario())), store);
+         },
          "Не удалось сохранить операцию."},
-        {"scenario update", [=](const application& a) { return a.saveScenario(postJson("", json::toJson(update))); },
+        {"scenario update",
+         [=](const application& a, Repository& store) {
+           return a.saveScenario(postJson("", json::toJson(update)), store);
+         },
          "Не удалось сохранить операцию."},
         {"scenario simulate",
-         [=](const application& a) { return a.simulateScenario(postJson("", simulationBody(1), simulated)); },
+         [=](const application& a, Repository& store) {
+           return a.simulateScenario(postJson("", simulationBody(1), simulated), store);
+         },
          "Не удалось сохранить операцию."},
         {"scenario archive",
-         [=](const application& a) { return a.archiveScenario(postJson("", revisionBody(1), archivedNow)); },
+         [=](const application& a, Repository& store) {
+           return a.archiveScenario(postJson("", revisionBody(1), archivedNow), store);
+         },
          "Не удалось сохранить операцию."},
         {"scenario restore",
-         [=](const application& a) { return a.restoreScenario(postJson("", revisionBody(1), archived)); },
+         [=](const application& a, Repository& store) {
+           return a.restoreScenario(postJson("", revisionBody(1), archived), store);
+         },
          "Не удалось сохранить операцию."},
     };
   }
 
   // saved creates a scenario and returns its id.
   std::string saved() {
-    http::Response response = app->saveScenario(postJson("", json::toJson(seedScenario())));
+    http::Response response = app->saveScenario(postJson("", json::toJson(seedScenario())), *repo);
     Scenario stored;
     EXPECT_EQ(response.status, 201) << response.body;
     EXPECT_TRUE(json::readFirstValue(response.body, stored).ok()) << response.body;
@@ -196,7 +228,7 @@ class PersistenceFaults : public ::testing::Test {
     const std::string text = readFile(path);
     const auto before = repo->snapshot();
     for (const auto& route : routes) {
-      http::Response response = route.call(*app);
+      http::Response response = route.call(*app, *repo);
       EXPECT_EQ(response.status, 500) << context << ", " << route.name << ": " << response.body;
       EXPECT_EQ(response.body, json::toJson(http::ErrorEnvelope{{"persistence_failed", route.message}}) + "\n")
           << context << ", " << route.name;
@@ -244,7 +276,7 @@ TEST_F(PersistenceFaults, EveryFailedStepAnswers500AndKeepsThePreviousState) {
   }
   // Once the disk is well again the same changes go through.
   fs.failing = Step::none;
-  for (const auto& route : routes) EXPECT_LT(route.call(*app).status, 300) << route.name;
+  for (const auto& route : routes) EXPECT_LT(route.call(*app, *repo).status, 300) << route.name;
   expectFileAgreesWithMemory("after recovery");
 }
 
@@ -252,10 +284,26 @@ TEST_F(PersistenceFaults, AFailedDirectoryFlushAfterTheRenameStillSaves) {
   // The new file is complete and in place when the directory is flushed; the
   // change is answered as saved, and memory and file agree.
   fs.failing = Step::syncDirectory;
-  http::Response created = routes[1].call(*app);
+  http::Response created = routes[1].call(*app, *repo);
   EXPECT_EQ(created.status, 201) << created.body;
   EXPECT_TRUE(temporaryFiles(dir.path()).empty());
   expectFileAgreesWithMemory(stepName(Step::syncDirectory));
+}
+
+// The file is flushed before it is renamed over the old one, and the
+// directory after: a power loss then leaves the old state or the new one.
+TEST_F(PersistenceFaults, AWriteFlushesTheFileRenamesItThenFlushesTheDirectory) {
+  fs.made.clear();
+  http::Response created = routes[1].call(*app, *repo);
+  ASSERT_EQ(created.status, 201) << created.body;
+  ASSERT_FALSE(fs.made.empty());
+  const std::string temporary = fs.made.front();
+  EXPECT_TRUE(temporary.starts_with(stepName(Step::createTemporary) + std::string(" ") + dir.path() + "/.state-"))
+      << temporary;
+  EXPECT_THAT(fs.made, ::testing::ElementsAre(temporary, stepName(Step::setPermissions), stepName(Step::write),
+                                              stepName(Step::sync), stepName(Step::close),
+                                              stepName(Step::rename) + std::string(" ") + path,
+                                              stepName(Step::syncDirectory) + std::string(" ") + dir.path()));
 }
 
 TEST_F(PersistenceFaults, ReadOnlyDirectory) {
@@ -317,12 +365,12 @@ TEST(FullDisk, AChangeAnswers500AndTheOldFileStaysWhole) {
   auto repo = std::move(opened).value();
   const application app(*repo, "", nullptr);
   const std::string person = R"({"name":"Анна Петрова","role":"","department":"Охрана"})";
-  ASSERT_EQ(app.createPerson(postJson("", person)).status, 201);
+  ASSERT_EQ(app.createPerson(postJson("", person), *repo).status, 201);
 
   const std::string text = readFile(path);
   const auto before = repo->snapshot();
   fill(mountPoint + "/filler");
-  http::Response refused = app.createPerson(postJson("", person));
+  http::Response refused = app.createPerson(postJson("", person), *repo);
   EXPECT_EQ(refused.status, 500) << refused.body;
   EXPECT_EQ(errorCode(refused), "persistence_failed");
   EXPECT_EQ(repo->snapshot(), before);
@@ -331,7 +379,7 @@ TEST(FullDisk, AChangeAnswers500AndTheOldFileStaysWhole) {
 
   // Room again: the next change is saved.
   std::filesystem::remove(mountPoint + "/filler");
-  EXPECT_EQ(app.createPerson(postJson("", person)).status, 201);
+  EXPECT_EQ(app.createPerson(postJson("", person), *repo).status, 201);
   EXPECT_EQ(repo->snapshot()->people.size(), before->people.size() + 1);
 }
 

@@ -24,9 +24,9 @@ http::Handler answerWith(std::string name) {
 http::Service patternService() {
   std::vector<http::Route> routes = {
       {"GET", "/api/v1/health", answerWith("health")},
-      {"POST", "/api/v1/events/{id}/review", answerWith("review"), true},
+      {"POST", "/api/v1/events/{id}/review", answerWith("review"), http::Placement::change},
       {"GET", "/api/v1/cameras/{id}/recording-settings", answerWith("get-settings")},
-      {"POST", "/api/v1/cameras/{id}/recording-settings", answerWith("save-settings"), true},
+      {"POST", "/api/v1/cameras/{id}/recording-settings", answerWith("save-settings"), http::Placement::change},
   };
   return http::Service(std::move(routes), answerWith("fallback"));
 }
@@ -62,14 +62,14 @@ TEST(Router, MatchesMethodAndDecodedSegments) {
   }
 }
 
-TEST(Router, OnlyChangesAndTheCatchAllMayBlock) {
+TEST(Router, ChangesGoToTheirQueueAndEverythingElseIsRead) {
   http::Service service = patternService();
   http::Request health = makeRequest("GET", "/api/v1/health");
   http::Request review = makeRequest("POST", "/api/v1/events/e1/review");
   http::Request file = makeRequest("GET", "/index.html");
-  EXPECT_FALSE(service.dispatch(health).mayBlock);
-  EXPECT_TRUE(service.dispatch(review).mayBlock);
-  EXPECT_TRUE(service.dispatch(file).mayBlock);
+  EXPECT_EQ(service.dispatch(health).placement, http::Placement::read);
+  EXPECT_EQ(service.dispatch(review).placement, http::Placement::change);
+  EXPECT_EQ(service.dispatch(file).placement, http::Placement::read);
 }
 
 TEST(Router, RedirectsToTheCanonicalPathKeepingTheQuery) {

@@ -4,6 +4,7 @@
 #include "repository/repository.h"
 #include "request_builder.h"
 #include "temp_dir.h"
+#include "whole_answer.h"
 
 namespace lumakor {
 namespace {
@@ -22,8 +23,9 @@ class Routes : public ::testing::Test {
     service_ = std::make_unique<http::Service>(app_->handler());
   }
 
+  // answer returns what a client receives, the body of a prepared answer included.
   http::Response answer(const char* method, const char* target) const {
-    return service_->handle(makeRequest(method, target));
+    return testing::whole(service_->handle(makeRequest(method, target)));
   }
 
   testing::TempDir dir_;
@@ -74,7 +76,7 @@ TEST_F(Routes, EveryApiRouteReachesItsHandler) {
   struct Case {
     const char* method;
     const char* target;
-    bool mayBlock;
+    bool changes;  // runs in the queue of changes; a read otherwise
   };
   const Case cases[] = {
       {"GET", "/api/v1/health", false},
@@ -100,7 +102,7 @@ TEST_F(Routes, EveryApiRouteReachesItsHandler) {
     http::Request request = makeRequest(c.method, c.target);
     http::Dispatch dispatch = service_->dispatch(request);
     ASSERT_FALSE(dispatch.answer) << c.target;
-    EXPECT_EQ(dispatch.mayBlock, c.mayBlock) << c.method << " " << c.target;
+    EXPECT_EQ(dispatch.placement == http::Placement::change, c.changes) << c.method << " " << c.target;
     // POST bodies are missing, so every change is refused before it starts.
     http::Response response = service_->run(dispatch, request);
     EXPECT_EQ(response.body.find("route_not_found"), std::string::npos) << c.method << " " << c.target;

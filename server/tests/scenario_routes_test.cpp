@@ -13,6 +13,7 @@
 #include "repository/repository.h"
 #include "scenario/errors.h"
 #include "scenario_samples.h"
+#include "whole_answer.h"
 
 namespace lumakor {
 namespace {
@@ -66,24 +67,24 @@ TEST(ScenarioRoutes, CreateThenUpdateThenConflict) {
   const application app(stored.repo(), "", nullptr);
   std::string body = json::toJson(samples::scenario());
 
-  http::Response created = app.saveScenario(post("/api/v1/scenarios", body));
+  http::Response created = app.saveScenario(post("/api/v1/scenarios", body), stored.repo());
   ASSERT_EQ(created.status, 201) << created.body;
   Scenario s = readScenario(created);
   EXPECT_EQ(s.revision, 1);
   EXPECT_EQ(created.headers.get("Content-Type"), "application/json; charset=utf-8");
 
-  http::Response updated = app.saveScenario(post("/api/v1/scenarios", json::toJson(s)));
+  http::Response updated = app.saveScenario(post("/api/v1/scenarios", json::toJson(s)), stored.repo());
   ASSERT_EQ(updated.status, 200) << updated.body;
   EXPECT_EQ(readScenario(updated).revision, 2);
 
-  http::Response stale = app.saveScenario(post("/api/v1/scenarios", json::toJson(s)));
+  http::Response stale = app.saveScenario(post("/api/v1/scenarios", json::toJson(s)), stored.repo());
   EXPECT_EQ(stale.status, 409);
   EXPECT_EQ(stale.body, errorBody("scenario_revision_conflict",
                                   "Сценарий уже изменён. Обновите список перед сохранением или проверкой."));
 
   Scenario invalid = samples::scenario();
   invalid.conditions.schedule.timezone = "Local";
-  http::Response refused = app.saveScenario(post("/api/v1/scenarios", json::toJson(invalid)));
+  http::Response refused = app.saveScenario(post("/api/v1/scenarios", json::toJson(invalid)), stored.repo());
   EXPECT_EQ(refused.status, 400);
   EXPECT_EQ(refused.body, errorBody("invalid_scenario", "Укажите явную временную зону IANA."));
 }
@@ -97,32 +98,32 @@ TEST(ScenarioRoutes, WritingRoutesAnswerTheirResultsAndErrors) {
   const std::string events = R"({"revision":1,"events":[)" + json::toJson(samples::event("e1")) + "]}";
   const std::string notFound = errorBody("scenario_not_found", "Сценарий не найден.");
 
-  http::Response run = app.simulateScenario(post("/simulate", events, id));
+  http::Response run = app.simulateScenario(post("/simulate", events, id), stored.repo());
   ASSERT_EQ(run.status, 200) << run.body;
   EXPECT_NE(run.body.find(R"("disposition":"planned")"), std::string::npos) << run.body;
-  EXPECT_EQ(app.simulateScenario(post("/simulate", events, "scenario-x")).body, notFound);
-  EXPECT_EQ(app.simulateScenario(post("/simulate", R"({"revision":1})", id)).body,
+  EXPECT_EQ(app.simulateScenario(post("/simulate", events, "scenario-x"), stored.repo()).body, notFound);
+  EXPECT_EQ(app.simulateScenario(post("/simulate", R"({"revision":1})", id), stored.repo()).body,
             errorBody("invalid_scenario", "Для проверки требуется 1–64 тестовых события."));
 
   // Archive and restore take exactly a revision, as JSON.
   http::Request withoutType = post("/archive", R"({"revision":1})", id);
   withoutType.headers.remove("Content-Type");
-  EXPECT_EQ(app.archiveScenario(withoutType).status, 415);
-  EXPECT_EQ(app.archiveScenario(post("/archive", "", id)).status, 400);
-  EXPECT_EQ(app.archiveScenario(post("/archive", R"({"revision":1,"events":[]})", id)).status, 400);
+  EXPECT_EQ(app.archiveScenario(withoutType, stored.repo()).status, 415);
+  EXPECT_EQ(app.archiveScenario(post("/archive", "", id), stored.repo()).status, 400);
+  EXPECT_EQ(app.archiveScenario(post("/archive", R"({"revision":1,"events":[]})", id), stored.repo()).status, 400);
   EXPECT_EQ(stored.repo().snapshot()->scenarios.size(), 1u);
 
-  http::Response archived = app.archiveScenario(post("/archive", R"({"revision":1})", id));
+  http::Response archived = app.archiveScenario(post("/archive", R"({"revision":1})", id), stored.repo());
   EXPECT_EQ(archived.status, 200);
   EXPECT_EQ(archived.body, "{\"ok\":true}\n");
-  EXPECT_EQ(app.archiveScenario(post("/archive", R"({"revision":1})", id)).body, notFound);
+  EXPECT_EQ(app.archiveScenario(post("/archive", R"({"revision":1})", id), stored.repo()).body, notFound);
 
-  http::Response restored = app.restoreScenario(post("/restore", R"({"revision":1})", id));
+  http::Response restored = app.restoreScenario(post("/restore", R"({"revision":1})", id), stored.repo());
   ASSERT_EQ(restored.status, 200) << restored.body;
   Scenario back = readScenario(restored);
   EXPECT_EQ(back.revision, 2);
   EXPECT_FALSE(back.enabled);
-  EXPECT_EQ(app.restoreScenario(post("/restore", R"({"revision":2})", id)).body, notFound);
+  EXPECT_EQ(app.restoreScenario(post("/restore", R"({"revision":2})", id), stored.repo()).body, notFound);
 }
 
 TEST(ScenarioRoutes, CreatingThe101stScenarioIsRefused) {
@@ -135,7 +136,8 @@ TEST(ScenarioRoutes, CreatingThe101stScenarioIsRefused) {
   }
   StoredState stored(full);
   const application app(stored.repo(), "", nullptr);
-  http::Response refused = app.saveScenario(post("/api/v1/scenarios", json::toJson(samples::scenario())));
+  http::Response refused =
+      app.saveScenario(post("/api/v1/scenarios", json::toJson(samples::scenario())), stored.repo());
   EXPECT_EQ(refused.status, 400);
   EXPECT_EQ(refused.body,
             errorBody("scenario_limit", "В демонстрации допускается не более 100 сценариев, включая архив."));
@@ -144,7 +146,7 @@ TEST(ScenarioRoutes, CreatingThe101stScenarioIsRefused) {
 TEST(ScenarioRoutes, ListAnswersSortedKeysNewestRunFirstAndTemplates) {
   StoredState stored;
   const application app(stored.repo(), "", nullptr);
-  http::Response empty = app.listScenarios(http::Request{});
+  http::Response empty = testing::whole(app.listScenarios(http::Request{}));
   EXPECT_EQ(empty.status, 200);
   EXPECT_TRUE(empty.body.starts_with(
       R"({"archivedScenarios":[],"deliveryEnabled":false,"mode":"simulation","runs":[],"scenarios":[],"templates":[{"id":"template-fire",)"))
@@ -158,7 +160,7 @@ TEST(ScenarioRoutes, ListAnswersSortedKeysNewestRunFirstAndTemplates) {
   Result<ScenarioRun> newer = stored.repo().runScenario(second.value().id, 1, {samples::event("e2")});
   ASSERT_TRUE(older.ok() && newer.ok());
 
-  http::Response list = app.listScenarios(http::Request{});
+  http::Response list = testing::whole(app.listScenarios(http::Request{}));
   std::string templates = list.body.substr(list.body.find(",\"templates\":"));
   EXPECT_EQ(list.body, "{\"archivedScenarios\":[" + json::toJson(first.value()) +
                            "],\"deliveryEnabled\":false,\"mode\":\"simulation\",\"runs\":[" +
@@ -175,8 +177,9 @@ TEST(ScenarioRoutes, TemplatesOfTheDemoSeedUseItsFirstCamera) {
     List<Scenario> templates;
     static constexpr auto jsonFields() { return std::tuple{json::field("templates", &Answer::templates)}; }
   } answer;
-  ASSERT_TRUE(
-      json::readFirstValue(app.listScenarios(http::Request{}).body, answer, {json::UnknownMembers::ignore}).ok());
+  ASSERT_TRUE(json::readFirstValue(testing::whole(app.listScenarios(http::Request{})).body, answer,
+                                   {json::UnknownMembers::ignore})
+                  .ok());
   ASSERT_EQ(answer.templates.size(), 6u);
   for (const Scenario& t : answer.templates) {
     EXPECT_EQ(t.cameraId, "site-north-camera-1");
@@ -196,7 +199,7 @@ TEST(ScenarioRoutes, TwoClientsSavingFromOneRevisionOneWins) {
     std::latch start(2);
     auto client = [&](int i) {
       start.arrive_and_wait();
-      statuses[i] = app.saveScenario(post("/api/v1/scenarios", body)).status;
+      statuses[i] = app.saveScenario(post("/api/v1/scenarios", body), stored.repo()).status;
     };
     std::thread a(client, 0);
     std::thread b(client, 1);

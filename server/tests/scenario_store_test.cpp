@@ -305,6 +305,32 @@ TEST(ScenarioStore, KeepsTheNewest200Runs) {
   EXPECT_EQ(runs.back(), run.value());
 }
 
+// A run is held back only by the marker of its own scenario, revision and
+// camera; the first such marker counts, whatever stands before it.
+TEST(ScenarioStore, OnlyTheMarkerOfTheScenarioItsRevisionAndCameraHoldsARunBack) {
+  const std::string at = "2026-10-24T10:00:00+10:00";  // the time of the run's event: not newer
+  struct Case {
+    const char* what;
+    std::vector<ScenarioCursor> markers;
+    const char* disposition;
+  };
+  const Case cases[] = {
+      {"its own marker", {{"s-0", 1, "cam-1", at}}, "cooldown"},
+      {"a marker of another revision", {{"s-0", 2, "cam-1", at}}, "planned"},
+      {"a marker of another camera", {{"s-0", 1, "cam-2", at}}, "planned"},
+      {"a marker of another scenario", {{"s-9", 1, "cam-1", at}}, "planned"},
+      {"its own marker after another camera's", {{"s-0", 1, "cam-2", at}, {"s-0", 1, "cam-1", at}}, "cooldown"},
+  };
+  for (const auto& c : cases) {
+    State initial = stateWith(1, 0);
+    initial.scenarioCursors = List<ScenarioCursor>(c.markers);
+    StoredState stored(initial);
+    Result<ScenarioRun> run = stored.repo().runScenario("s-0", 1, {event("e1", at)});
+    ASSERT_TRUE(run.ok()) << c.what << ": " << run.error().message();
+    EXPECT_EQ(run.value().disposition, c.disposition) << c.what;
+  }
+}
+
 TEST(ScenarioStore, RunsValidateTheStoredScenarioAndTheBatch) {
   State initial = stateWith(1, 0);
   initial.scenarios[0].revision = 1000001;  // past the limit: can no longer be run

@@ -34,18 +34,18 @@ TEST(StoredCounters, AChangeThatWouldPassTheLargestIntegerIsRefused) {
   struct Case {
     const char* what;
     std::int64_t cameraCount, revision;
-    std::function<http::Response(const application&)> change;
+    std::function<http::Response(const application&, Repository&)> change;
     int status;
     const char* code;  // of a refusal, which must leave memory and file as they were
   };
-  auto camera = [](const application& app) {
+  auto camera = [](const application& app, Repository& store) {
     return app.createCamera(
-        testing::postJson("/api/v1/cameras", R"({"name":"Ворота","siteId":"site-1","zone":"Периметр"})"));
+        testing::postJson("/api/v1/cameras", R"({"name":"Ворота","siteId":"site-1","zone":"Периметр"})"), store);
   };
   auto restore = [](std::int64_t revision) {
-    return [revision](const application& app) {
+    return [revision](const application& app, Repository& store) {
       return app.restoreScenario(
-          testing::postJson("", R"({"revision":)" + std::to_string(revision) + "}", "s-archived"));
+          testing::postJson("", R"({"revision":)" + std::to_string(revision) + "}", "s-archived"), store);
     };
   };
   const Case cases[] = {
@@ -61,7 +61,7 @@ TEST(StoredCounters, AChangeThatWouldPassTheLargestIntegerIsRefused) {
     const std::string fileBefore = stored.fileText();
     const auto memoryBefore = stored.repo().snapshot();
 
-    http::Response answer = c.change(app);
+    http::Response answer = c.change(app, stored.repo());
     EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
     if (*c.code == '\0') continue;
     EXPECT_EQ(testing::errorCode(answer), c.code) << c.what;

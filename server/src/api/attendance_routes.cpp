@@ -30,7 +30,8 @@ constexpr std::string_view kIssueSeparator = "; ";
 
 // requestedReport computes the report that both routes answer with, or returns
 // the refusal of the date or the site.
-std::optional<http::Response> requestedReport(Repository& repo, const http::Request& request, Attendance& report) {
+std::optional<http::Response> requestedReport(const Repository& repo, const http::Request& request,
+                                              Attendance& report) {
   std::string date;
   if (auto refusal = http::requestedDate(request, date)) return refusal;
   std::shared_ptr<const State> snapshot = repo.snapshot();

@@ -22,12 +22,13 @@ static_assert(json::keysAscending<AuditList>());
 
 }  // namespace
 
-http::Response application::auditList(const http::Request&) const {
+std::optional<http::Response> application::auditList(const http::Request&, http::Building building) const {
   const auto state = repo.snapshot();
-  auto body = prepared.get(repo, state, "audit", [&] {
+  auto body = prepared.get(repo, state, "audit", building, [&]() -> Result<http::PreparedBody> {
     return http::PreparedBody{.head = http::respond(200, AuditList{state->audit, std::string(kMode)}).body};
   });
-  return http::respondPrepared(200, *body);
+  if (!body.value()) return std::nullopt;
+  return http::respondPrepared(200, std::move(body).value());
 }
 
 }  // namespace lumakor

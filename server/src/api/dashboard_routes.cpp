@@ -134,10 +134,10 @@ std::size_t expectedBootstrapSize(const BootstrapView& answer) {
 }
 
 // bootstrapBody builds the bootstrap answer for `snapshot` seen from the
-// site the request names, which must exist.
-http::PreparedBody bootstrapBody(const http::Request& request, const State& snapshot) {
+// site the request names; not found when there is no such site.
+Result<http::PreparedBody> bootstrapBody(const http::Request& request, const State& snapshot) {
   State view;
-  if (auto refusal = http::scopedState(request, snapshot, view)) return {};
+  if (http::scopedState(request, snapshot, view)) return Error::notFound();
 
   BootstrapView answer;
   answer.asOf = kDemoClock;
@@ -161,30 +161,33 @@ http::PreparedBody bootstrapBody(const http::Request& request, const State& snap
 
 }  // namespace
 
-http::Response application::bootstrap(const http::Request& request) const {
+std::optional<http::Response> application::bootstrap(const http::Request& request, http::Building building) const {
   // One snapshot for the whole answer, so its parts agree with each other.
   std::shared_ptr<const State> snapshot = repo.snapshot();
   const std::string siteID = http::requestedSiteID(request);
   if (!http::knownSite(*snapshot, siteID)) return http::siteNotFound();
-  auto body = prepared.get(repo, snapshot, "bootstrap " + siteID, [&] { return bootstrapBody(request, *snapshot); });
-  return http::respondPrepared(200, *body, nowUtcSeconds());
+  auto body =
+      prepared.get(repo, snapshot, "bootstrap " + siteID, building, [&] { return bootstrapBody(request, *snapshot); });
+  if (!body.ok()) return http::siteNotFound();
+  if (!body.value()) return std::nullopt;
+  return http::respondPrepared(200, std::move(body).value(), nowUtcSeconds());
 }
 
-http::Response application::review(const http::Request& request) const {
+http::Response application::review(const http::Request& request, Repository& store) const {
   ReviewBody body;
   if (auto refusal = http::decode(request, body)) return *refusal;
   // The decision is checked before the event is looked up.
   if (body.decision != "confirm" && body.decision != "dismiss") {
     return http::fail(400, "invalid_decision", "Decision must be confirm or dismiss");
   }
-  Result<Event> reviewed = repo.review(request.pathValue("id"), body.decision);
+  Result<Event> reviewed = store.review(request.pathValue("id"), body.decision);
   if (!reviewed.ok()) return commandFailure(reviewed.error(), kReviewFailures);
 
-  std::shared_ptr<const State> snapshot = repo.snapshot();
+  std::shared_ptr<const State> snapshot = store.snapshot();
   return http::respond(200, ReviewAnswer{attendanceFor(*snapshot, kDemoDay), std::move(reviewed).value()});
 }
 
-http::Response application::createPerson(const http::Request& request) const {
+http::Response application::createPerson(const http::Request& request, Repository& store) const {
   PersonBody body;
   if (auto refusal = http::decode(request, body)) return *refusal;
   Person person;
@@ -195,12 +198,12 @@ http::Response application::createPerson(const http::Request& request) const {
       !limits::validText(person.department, limits::kPersonDepartment)) {
     return http::fail(400, "invalid_person", "Name (2–100) and department (1–80) are required; role max 80 characters");
   }
-  Result<Person> created = repo.addPerson(person);
+  Result<Person> created = store.addPerson(person);
   if (!created.ok()) return commandFailure(created.error(), kPersonFailures);
   return http::respond(201, created.value());
 }
 
-http::Response application::createCamera(const http::Request& request) const {
+http::Response application::createCamera(const http::Request& request, Repository& store) const {
   CameraBody body;
   if (auto refusal = http::decode(request, body)) return *refusal;
   Camera camera;
@@ -213,7 +216,7 @@ http::Response application::createCamera(const http::Request& request) const {
     return http::fail(400, "invalid_camera", "Name (2–100) and zone (1–80) are required; resolution max 40 characters");
   }
   if (camera.resolution.empty()) camera.resolution = kUnsetResolution;
-  Result<Camera> created = repo.addCamera(camera);
+  Result<Camera> created = store.addCamera(camera);
   if (!created.ok()) return commandFailure(created.error(), kCameraFailures);
   return http::respond(201, created.value());
 }

@@ -75,18 +75,22 @@ RecordingSettings storedSettings(const Camera& camera) {
 
 }  // namespace
 
-http::Response application::getRecordingSettings(const http::Request& request) const {
+std::optional<http::Response> application::getRecordingSettings(const http::Request& request,
+                                                                http::Building building) const {
   std::shared_ptr<const State> state = repo.snapshot();
   const Camera* camera = cameraByID(*state, request.pathValue("id"));
   if (!camera) return settingsFailure(Error::notFound());
-  auto body = prepared.get(repo, state, "recording-settings " + camera->id, [&] {
-    return http::PreparedBody{
-        .head = http::respond(200, SettingsAnswer{.cameraId = camera->id, .settings = storedSettings(*camera)}).body};
-  });
-  return http::respondPrepared(200, *body);
+  auto body =
+      prepared.get(repo, state, "recording-settings " + camera->id, building, [&]() -> Result<http::PreparedBody> {
+        return http::PreparedBody{
+            .head =
+                http::respond(200, SettingsAnswer{.cameraId = camera->id, .settings = storedSettings(*camera)}).body};
+      });
+  if (!body.value()) return std::nullopt;
+  return http::respondPrepared(200, std::move(body).value());
 }
 
-http::Response application::saveRecordingSettings(const http::Request& request) const {
+http::Response application::saveRecordingSettings(const http::Request& request, Repository& store) const {
   std::optional<RecordingSettings> settings;
   if (auto refusal = http::decode(request, settings)) return *refusal;
   if (!settings) return http::fail(400, kInvalidSettingsCode, kSettingsRequiredMessage);
@@ -95,7 +99,7 @@ http::Response application::saveRecordingSettings(const http::Request& request) 
   settings->zones.markSet();
 
   std::string cameraId = request.pathValue("id");
-  if (Status saved = repo.saveRecordingSettings(cameraId, *settings); !saved.ok()) {
+  if (Status saved = store.saveRecordingSettings(cameraId, *settings); !saved.ok()) {
     return settingsFailure(saved.error());
   }
   return http::respond(200, SettingsAnswer{.cameraId = cameraId, .settings = *settings});

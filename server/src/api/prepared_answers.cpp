@@ -11,28 +11,62 @@ bool PreparedAnswers::holds(const std::shared_ptr<const State>& state) const {
   return !state_.owner_before(state) && !state.owner_before(state_) && !state_.expired();
 }
 
-std::shared_ptr<const PreparedBody> PreparedAnswers::get(const Repository& repo,
-                                                         const std::shared_ptr<const State>& state,
-                                                         const std::string& key, const Build& build) const {
+Result<PreparedAnswers::Body> PreparedAnswers::get(const Repository& repo, const std::shared_ptr<const State>& state,
+                                                   const std::string& key, Building building,
+                                                   const Build& build) const {
+  std::shared_ptr<const Pending> pending;
+  std::promise<Result<Body>> promise;
+  bool buildsHere = false;
   {
     MutexLock lock(mu_);
     if (holds(state)) {
-      auto found = bodies_.find(key);
-      if (found != bodies_.end()) return found->second;
+      if (auto found = bodies_.find(key); found != bodies_.end()) pending = found->second;
+    }
+    if (!pending) {
+      if (building == Building::never) return Body();
+      // Only a build for the current state is announced, so that a request
+      // still reading an older one never stores anything or waits for it.
+      if (repo.snapshot() == state) {
+        if (!holds(state)) {
+          bodies_.clear();
+          state_ = state;
+        }
+        pending = std::make_shared<const Pending>(Pending{promise.get_future().share()});
+        bodies_.emplace(key, pending);
+        buildsHere = true;
+      }
     }
   }
-  // Built outside the lock: two requests may build the same body at once,
-  // which costs time once but never makes one request wait for another.
-  auto body = std::make_shared<const PreparedBody>(build());
-  bool current = repo.snapshot() == state;
-  MutexLock lock(mu_);
-  if (!holds(state)) {
-    if (!current) return body;  // an older state's answer is sent, never kept
-    bodies_.clear();
-    state_ = state;
+  if (pending && !buildsHere) {
+    // Ready, or being built by another reader: waiting for that build costs
+    // less than building the same body again beside it.
+    if (building == Building::never && pending->body.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      return Body();
+    }
+    return pending->body.get();
   }
-  bodies_.emplace(key, body);
-  return body;
+  try {
+    Result<PreparedBody> body = build();
+    Result<Body> built = body.ok() ? Result<Body>(std::make_shared<const PreparedBody>(std::move(body).value()))
+                                   : Result<Body>(body.error());
+    if (buildsHere) {
+      promise.set_value(built);
+      if (!built.ok()) forget(key, pending);
+    }
+    return built;
+  } catch (...) {
+    if (buildsHere) {
+      promise.set_exception(std::current_exception());
+      forget(key, pending);
+    }
+    throw;
+  }
+}
+
+void PreparedAnswers::forget(const std::string& key, const std::shared_ptr<const Pending>& pending) const {
+  MutexLock lock(mu_);
+  auto found = bodies_.find(key);
+  if (found != bodies_.end() && found->second == pending) bodies_.erase(found);
 }
 
 PreparedBody splitAtClock(std::string body, std::string_view clockKey) {
@@ -51,19 +85,12 @@ PreparedBody splitAtClock(std::string body, std::string_view clockKey) {
   return prepared;
 }
 
-std::string withClock(const PreparedBody& body, std::string_view now) {
-  if (!body.hasClock) return body.head;
-  std::string whole;
-  whole.reserve(body.head.size() + now.size() + body.tail.size());
-  whole.append(body.head).append(now).append(body.tail);
-  return whole;
-}
-
-Response respondPrepared(int status, const PreparedBody& body, std::string_view now) {
+Response respondPrepared(int status, PreparedAnswers::Body body, std::string_view now) {
   Response response;
   response.status = status;
   response.headers.set("Content-Type", kJsonContentType);
-  response.body = withClock(body, now);
+  if (body->hasClock) response.body = now;
+  response.shared = std::move(body);
   return response;
 }
 

@@ -8,15 +8,24 @@
 // once for the current state and scope and sent again from the prepared bytes
 // until the repository installs another state. Every answer stays
 // byte-identical to one built afresh from the current state.
+//
+// Where an answer is given follows from whether it is ready: an I/O thread
+// answers only from a body already prepared (Building::never) and otherwise
+// hands the request to a reader, which builds it (Building::allowed). So no
+// answer whose size follows the state is ever built on a thread that serves
+// every connection.
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "http/message.h"
 #include "model/state.h"
+#include "support/error.h"
 #include "support/mutex.h"
 #include "support/thread_annotations.h"
 
@@ -26,13 +35,10 @@ class Repository;
 
 namespace lumakor::http {
 
-// PreparedBody is an answer's body with one place where the current time is
-// spliced in: `head`, the time, `tail`. A body without a clock has all of its
-// bytes in `head`.
-struct PreparedBody {
-  std::string head;
-  std::string tail;
-  bool hasClock = false;
+// Building says whether a read may build its prepared answer.
+enum class Building {
+  allowed,  // on a reader: build the answer when it is not prepared yet
+  never,    // on an I/O thread: answer only from a body already prepared
 };
 
 // PreparedAnswers holds the bodies prepared for one state: the one the
@@ -43,21 +49,33 @@ struct PreparedBody {
 // for the current state is kept.
 class PreparedAnswers {
  public:
-  using Build = std::function<PreparedBody()>;
+  using Body = std::shared_ptr<const PreparedBody>;
+  using Build = std::function<Result<PreparedBody>()>;
 
-  // get returns the body for `key` prepared under `state`, building it with
-  // `build` when there is none. `repo` tells whether `state` is still current.
-  std::shared_ptr<const PreparedBody> get(const Repository& repo, const std::shared_ptr<const State>& state,
-                                          const std::string& key, const Build& build) const EXCLUDES(mu_);
+  // get returns the body for `key` prepared under `state`. When there is
+  // none yet it builds it with `build`, unless `building` is never, when it
+  // returns nullptr instead. Requests that need the same body while it is
+  // built wait for that one build. A failed build is answered with its error
+  // and never kept. `repo` tells whether `state` is still current.
+  Result<Body> get(const Repository& repo, const std::shared_ptr<const State>& state, const std::string& key,
+                   Building building, const Build& build) const EXCLUDES(mu_);
 
  private:
+  // Pending is the body of one key: ready, or still being built by one reader.
+  struct Pending {
+    std::shared_future<Result<Body>> body;
+  };
+
   bool holds(const std::shared_ptr<const State>& state) const REQUIRES(mu_);
+  // forget drops `pending` from `key`, if it is still there: a build that
+  // failed is tried again by the next request.
+  void forget(const std::string& key, const std::shared_ptr<const Pending>& pending) const EXCLUDES(mu_);
 
   mutable Mutex mu_;
   // A weak reference: the prepared bodies never keep an old state alive, and
   // while the reference exists no later state can be mistaken for it.
   mutable std::weak_ptr<const State> state_ GUARDED_BY(mu_);
-  mutable std::unordered_map<std::string, std::shared_ptr<const PreparedBody>> bodies_ GUARDED_BY(mu_);
+  mutable std::unordered_map<std::string, std::shared_ptr<const Pending>> bodies_ GUARDED_BY(mu_);
 };
 
 // splitAtClock prepares `body`, in which the string value of the top-level
@@ -65,11 +83,9 @@ class PreparedAnswers {
 // real one, for splicing: the bytes around that value.
 PreparedBody splitAtClock(std::string body, std::string_view clockKey);
 
-// withClock returns the whole body with `now` in its clock's place.
-std::string withClock(const PreparedBody& body, std::string_view now);
-
-// respondPrepared answers `status` with a prepared JSON body, the current
-// time `now` spliced in where the body has its clock.
-Response respondPrepared(int status, const PreparedBody& body, std::string_view now = {});
+// respondPrepared answers `status` with a prepared JSON body, which it shares
+// rather than copies, the current time `now` spliced in where the body has
+// its clock.
+Response respondPrepared(int status, PreparedAnswers::Body body, std::string_view now = {});
 
 }  // namespace lumakor::http

@@ -1,3 +1,9 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "api/application.h"
 #include "http/respond.h"
 #include "static/static_handler.h"
@@ -28,41 +34,64 @@ struct HealthAnswer {
 };
 static_assert(json::keysAscending<HealthAnswer>());
 
-http::Response health(const http::Request&) { return http::respond(200, HealthAnswer{}); }
-
-// Whether a route's handler may block the thread it runs on: changes wait on
-// the repository lock and a disk flush. Reads of a snapshot do not, and nor
-// do the downloads, whose bodies the connection pulls as the client reads,
-// and the motion simulation, which decides on the snapshot and the body.
-constexpr bool kBlocks = true;
-constexpr bool kReadsSnapshot = false;
+// health answers from one body prepared once: it is ready on every thread.
+std::optional<http::Response> health(const http::Request&) {
+  static const http::PreparedAnswers::Body kBody =
+      std::make_shared<const http::PreparedBody>(http::PreparedBody{.head = http::respond(200, HealthAnswer{}).body});
+  return http::respondPrepared(200, kBody);
+}
 
 }  // namespace
 
 std::vector<http::Route> application::routes() const {
-  using Method = http::Response (application::*)(const http::Request&) const;
-  auto bind = [this](Method method) {
-    return [this, method](const http::Request& request) { return (this->*method)(request); };
+  using Read = http::Response (application::*)(const http::Request&) const;
+  using PreparedRead = std::optional<http::Response> (application::*)(const http::Request&, http::Building) const;
+  using Change = http::Response (application::*)(const http::Request&, Repository&) const;
+  // The placement of each route follows from the type of its handler.
+  struct RouteOf {
+    const application* app;
+    http::Route operator()(std::string method, std::string pattern, Read read) const {
+      return {std::move(method), std::move(pattern),
+              [app = app, read](const http::Request& request) { return (app->*read)(request); }};
+    }
+    http::Route operator()(std::string method, std::string pattern, PreparedRead read) const {
+      http::Route route{std::move(method), std::move(pattern), [app = app, read](const http::Request& request) {
+                          return *(app->*read)(request, http::Building::allowed);
+                        }};
+      route.ready = [app = app, read](const http::Request& request) {
+        return (app->*read)(request, http::Building::never);
+      };
+      return route;
+    }
+    http::Route operator()(std::string method, std::string pattern, Change change) const {
+      return {std::move(method), std::move(pattern),
+              [app = app, change](const http::Request& request) { return (app->*change)(request, app->store_); },
+              http::Placement::change};
+    }
   };
+  RouteOf route{this};
+  http::Route healthRoute{"GET", "/api/v1/health", [](const http::Request& request) { return *health(request); }};
+  healthRoute.ready = health;
+
   std::vector<http::Route> table = {
-      {"GET", "/api/v1/health", health, kReadsSnapshot},
-      {"GET", "/api/v1/bootstrap", bind(&application::bootstrap), kReadsSnapshot},
-      {"GET", "/api/v1/device-catalog", bind(&application::deviceCatalog), kReadsSnapshot},
-      {"GET", "/api/v1/device-catalog/export", bind(&application::exportDeviceCatalog), kReadsSnapshot},
-      {"GET", "/api/v1/attendance", bind(&application::attendance), kReadsSnapshot},
-      {"GET", "/api/v1/attendance/export", bind(&application::exportAttendance), kReadsSnapshot},
-      {"GET", "/api/v1/audit", bind(&application::auditList), kReadsSnapshot},
-      {"POST", "/api/v1/events/{id}/review", bind(&application::review), kBlocks},
-      {"POST", "/api/v1/people", bind(&application::createPerson), kBlocks},
-      {"POST", "/api/v1/cameras", bind(&application::createCamera), kBlocks},
-      {"GET", "/api/v1/cameras/{id}/recording-settings", bind(&application::getRecordingSettings), kReadsSnapshot},
-      {"POST", "/api/v1/cameras/{id}/recording-settings", bind(&application::saveRecordingSettings), kBlocks},
-      {"POST", "/api/v1/cameras/{id}/motion/simulate", bind(&application::simulateMotion), kReadsSnapshot},
-      {"GET", "/api/v1/scenarios", bind(&application::listScenarios), kReadsSnapshot},
-      {"POST", "/api/v1/scenarios", bind(&application::saveScenario), kBlocks},
-      {"POST", "/api/v1/scenarios/{id}/simulate", bind(&application::simulateScenario), kBlocks},
-      {"POST", "/api/v1/scenarios/{id}/archive", bind(&application::archiveScenario), kBlocks},
-      {"POST", "/api/v1/scenarios/{id}/restore", bind(&application::restoreScenario), kBlocks},
+      std::move(healthRoute),
+      route("GET", "/api/v1/bootstrap", &application::bootstrap),
+      route("GET", "/api/v1/device-catalog", &application::deviceCatalog),
+      route("GET", "/api/v1/device-catalog/export", &application::exportDeviceCatalog),
+      route("GET", "/api/v1/attendance", &application::attendance),
+      route("GET", "/api/v1/attendance/export", &application::exportAttendance),
+      route("GET", "/api/v1/audit", &application::auditList),
+      route("POST", "/api/v1/events/{id}/review", &application::review),
+      route("POST", "/api/v1/people", &application::createPerson),
+      route("POST", "/api/v1/cameras", &application::createCamera),
+      route("GET", "/api/v1/cameras/{id}/recording-settings", &application::getRecordingSettings),
+      route("POST", "/api/v1/cameras/{id}/recording-settings", &application::saveRecordingSettings),
+      route("POST", "/api/v1/cameras/{id}/motion/simulate", &application::simulateMotion),
+      route("GET", "/api/v1/scenarios", &application::listScenarios),
+      route("POST", "/api/v1/scenarios", &application::saveScenario),
+      route("POST", "/api/v1/scenarios/{id}/simulate", &application::simulateScenario),
+      route("POST", "/api/v1/scenarios/{id}/archive", &application::archiveScenario),
+      route("POST", "/api/v1/scenarios/{id}/restore", &application::restoreScenario),
   };
   return table;
 }

@@ -10,6 +10,7 @@
 
 #include "api/application.h"
 #include "http/respond.h"
+#include "model/limits.h"
 #include "repository/repository.h"
 #include "scenario/templates.h"
 
@@ -61,7 +62,6 @@ static_assert(json::keysAscending<ScenarioListAnswer>());
 
 constexpr std::string_view kRevisionConflict = "Сценарий уже изменён. Обновите список перед сохранением или проверкой.";
 constexpr std::string_view kNotFound = "Сценарий не найден.";
-constexpr std::string_view kLimit = "В демонстрации допускается не более 100 сценариев, включая архив.";
 constexpr std::string_view kPersistenceFailed = "Не удалось сохранить операцию.";
 
 }  // namespace
@@ -69,14 +69,18 @@ constexpr std::string_view kPersistenceFailed = "Не удалось сохра�
 http::Response scenarioError(const Error& error) {
   if (error.is(ErrorKind::scenarioRevision)) return http::fail(409, "scenario_revision_conflict", kRevisionConflict);
   if (error.is(ErrorKind::notFound)) return http::fail(404, "scenario_not_found", kNotFound);
-  if (error.is(ErrorKind::scenarioLimit)) return http::fail(400, "scenario_limit", kLimit);
+  if (error.is(ErrorKind::scenarioLimit)) {
+    return http::fail(
+        400, "scenario_limit",
+        "В демонстрации допускается не более " + std::to_string(limits::kMaxScenarios) + " сценариев, включая архив.");
+  }
   if (error.is(ErrorKind::scenarioValidation)) return http::fail(400, "invalid_scenario", error.message());
   return http::fail(500, "persistence_failed", kPersistenceFailed);
 }
 
-http::Response application::listScenarios(const http::Request&) const {
+std::optional<http::Response> application::listScenarios(const http::Request&, http::Building building) const {
   std::shared_ptr<const State> state = repo.snapshot();
-  auto body = prepared.get(repo, state, "scenarios", [&] {
+  auto body = prepared.get(repo, state, "scenarios", building, [&]() -> Result<http::PreparedBody> {
     ScenarioListAnswer answer;
     answer.scenarios.assign(state->scenarios.begin(), state->scenarios.end());
     answer.archivedScenarios.assign(state->archivedScenarios.begin(), state->archivedScenarios.end());
@@ -85,38 +89,39 @@ http::Response application::listScenarios(const http::Request&) const {
     answer.templates = scenarioTemplates(state->cameras);
     return http::PreparedBody{.head = http::respond(200, answer).body};
   });
-  return http::respondPrepared(200, *body);
+  if (!body.value()) return std::nullopt;
+  return http::respondPrepared(200, std::move(body).value());
 }
 
-http::Response application::saveScenario(const http::Request& request) const {
+http::Response application::saveScenario(const http::Request& request, Repository& store) const {
   Scenario body;
   if (auto refusal = http::decode(request, body)) return *refusal;
   bool creating = body.id.empty();
-  Result<Scenario> saved = repo.saveScenario(body);
+  Result<Scenario> saved = store.saveScenario(body);
   if (!saved.ok()) return scenarioError(saved.error());
   return http::respond(creating ? 201 : 200, saved.value());
 }
 
-http::Response application::simulateScenario(const http::Request& request) const {
+http::Response application::simulateScenario(const http::Request& request, Repository& store) const {
   SimulateBody body;
   if (auto refusal = http::decode(request, body)) return *refusal;
-  Result<ScenarioRun> run = repo.runScenario(request.pathValue("id"), body.revision, body.events);
+  Result<ScenarioRun> run = store.runScenario(request.pathValue("id"), body.revision, body.events);
   if (!run.ok()) return scenarioError(run.error());
   return http::respond(200, run.value());
 }
 
-http::Response application::archiveScenario(const http::Request& request) const {
+http::Response application::archiveScenario(const http::Request& request, Repository& store) const {
   RevisionBody body;
   if (auto refusal = http::decode(request, body)) return *refusal;
-  Status archived = repo.archiveScenario(request.pathValue("id"), body.revision);
+  Status archived = store.archiveScenario(request.pathValue("id"), body.revision);
   if (!archived.ok()) return scenarioError(archived.error());
   return http::respond(200, ArchiveAnswer{});
 }
 
-http::Response application::restoreScenario(const http::Request& request) const {
+http::Response application::restoreScenario(const http::Request& request, Repository& store) const {
   RevisionBody body;
   if (auto refusal = http::decode(request, body)) return *refusal;
-  Result<Scenario> restored = repo.restoreScenario(request.pathValue("id"), body.revision);
+  Result<Scenario> restored = store.restoreScenario(request.pathValue("id"), body.revision);
   if (!restored.ok()) return scenarioError(restored.error());
   return http::respond(200, restored.value());
 }

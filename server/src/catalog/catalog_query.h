@@ -13,6 +13,7 @@
 
 #include "catalog/catalog.h"
 #include "json/fields.h"
+#include "model/limits.h"
 #include "support/error.h"
 
 namespace lumakor {
@@ -30,7 +31,7 @@ struct catalogFilter {
   std::string onvif;  // "", "yes", "no" or "unknown"
   std::string codec;
   std::int64_t offset = 0;
-  std::int64_t limit = 50;
+  std::int64_t limit = limits::kCatalogDefaultLimit;
 
   // matches is true when `model` passes every non-empty condition: the
   // rule that the catalog's index answers by lookup, one model at a time.

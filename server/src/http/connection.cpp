@@ -30,8 +30,9 @@ constexpr std::size_t kLingerLimit = 256 * 1024;
 constexpr auto kTimerStep = 1s;  // the timer wakes at least this often to check the deadline
 constexpr std::size_t kReadSize = 16384;
 
-// runHandler answers a dispatched request; nothing when the handler threw,
-// and the connection is then closed without an answer.
+// runHandler answers a dispatched request; nothing when even the answer to a
+// failed handler could not be made (out of memory), and the connection is
+// then closed without an answer.
 std::optional<Response> runHandler(const Service& service, const Dispatch& dispatch, const Request& request) {
   try {
     return service.run(dispatch, request);
@@ -48,7 +49,7 @@ Connection::Connection(ServerCore& core, tcp::socket socket)
 Connection::~Connection() { core_.remove(this); }
 
 void Connection::start() {
-  // No worker or producer has anything of a connection that has not started.
+  // No pool has anything of a connection that has not started.
   context_.assume();
   exchange_.assume();
   if (phase_ == Phase::closed) return;  // shutdown came first
@@ -71,6 +72,7 @@ void Connection::closeNow() {
   context_.assume();
   if (phase_ == Phase::closed) return;
   phase_ = Phase::closed;
+  core_.busy(this);
   error_code ignored;
   socket_.close(ignored);
   timer_.cancel();
@@ -88,11 +90,14 @@ void Connection::nextRequest() {
     return parse();
   }
   if (requestsServed_ > 0) deadline_ = Clock::now() + kIdleTimeout;
+  // Waiting for a request: the first to be closed when connections run short.
+  core_.idle(this);
   read();
 }
 
 void Connection::beginRequest() {
   phase_ = Phase::reading;
+  core_.busy(this);
   if (requestsServed_ == 0) return;  // timed from the accept
   requestStart_ = Clock::now();
   deadline_ = requestStart_ + kHeaderTimeout;
@@ -162,10 +167,13 @@ void Connection::dispatch() {
 
   Dispatch dispatched = core_.service.dispatch(request);
   if (dispatched.answer) return answer(std::move(*dispatched.answer));
-  if (!dispatched.mayBlock) return answer(runHandler(core_.service, dispatched, request));
-  net::post(*core_.workers, [self = shared_from_this(), dispatched = std::move(dispatched)] {
-    // On a worker: the connection waits for the answer, so the request is
-    // this thread's until the answer is posted back.
+  // What is ready goes out at once; everything else is built off the I/O
+  // thread, where building it would hold up every other connection.
+  if (auto ready = core_.service.answerReady(dispatched, request)) return answer(std::move(*ready));
+  Pool pool = dispatched.placement == Placement::change ? Pool::changes : Pool::readers;
+  core_.run(pool, [self = shared_from_this(), dispatched = std::move(dispatched)] {
+    // On a reader or the change thread: the connection waits for the
+    // answer, so the request is this thread's until the answer is posted back.
     self->exchange_.assume();
     std::optional<Response> response = runHandler(self->core_.service, dispatched, self->reader_->request());
     net::post(self->executor(), [self, response = std::move(response)]() mutable {
@@ -187,9 +195,20 @@ void Connection::answer(std::optional<Response> response) {
 
   wire_.clear();
   appendResponseHead(wire_, response_,
-                     Framing{Framing::Kind::length, response_.body.size(), closeAfter_, keepAliveSaid()});
-  std::array<net::const_buffer, 2> buffers{net::buffer(wire_), net::const_buffer()};
-  if (sendsBody()) buffers[1] = net::buffer(response_.body);
+                     Framing{Framing::Kind::length, bodySize(response_), closeAfter_, keepAliveSaid()});
+  // A prepared body is written from where it is shared: a client that reads
+  // slowly holds a reference to it, never a copy.
+  std::array<net::const_buffer, 4> buffers{net::buffer(wire_), net::const_buffer(), net::const_buffer(),
+                                           net::const_buffer()};
+  if (sendsBody()) {
+    if (response_.shared) {
+      buffers[1] = net::buffer(response_.shared->head);
+      buffers[2] = net::buffer(response_.body);
+      buffers[3] = net::buffer(response_.shared->tail);
+    } else {
+      buffers[1] = net::buffer(response_.body);
+    }
+  }
   net::async_write(socket_, buffers, [self = shared_from_this()](error_code ec, std::size_t) {
     self->context_.assume();
     self->exchange_.assume();
@@ -236,9 +255,9 @@ void Connection::stream() {
 // waits for the client, so the pool stays free however many downloads have
 // stalled. Off the I/O threads, a source may read a file, and many
 // downloads running at once neither delay the reads and writes of the other
-// connections nor queue ahead of changes on the workers.
+// connections nor wait behind the reads.
 void Connection::writeNextPiece() {
-  net::post(*core_.producers, [self = shared_from_this()] {
+  core_.run(Pool::producers, [self = shared_from_this()] {
     // On a producer: the connection waits for the piece, so the body and
     // the write buffer are this thread's until the piece is posted back.
     self->exchange_.assume();

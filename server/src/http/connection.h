@@ -8,11 +8,14 @@
 // its own buffer and lets the RequestReader decide what the bytes mean. Then
 // the Service decides without blocking (guard, redirect, route lookup) where
 // the answer comes from:
-//  - guard refusals, redirects and handlers that only read a snapshot run
-//    inline on the I/O thread, so the common requests pay no thread hop;
-//  - handlers that may block (changes wait on the repository lock and an
-//    fsync; files are opened on disk) run on the worker pool, and their
-//    answer is posted back to the connection's context.
+//  - guard refusals, redirects and answers that are ready (prepared for the
+//    current state) are given on the I/O thread, so the common requests pay
+//    no thread hop;
+//  - every other read, and the files, run on the readers, and changes in the
+//    one queue of changes; their answer is posted back to the connection's
+//    context. So nothing whose cost follows the state runs on an I/O thread.
+// An answer from prepared text is written from where it is shared, so a
+// client that reads slowly holds a reference to it, not a copy.
 // A streamed body (CSV downloads, files) is sent by the connection itself:
 // it has a producer thread pull a piece of about 32 KiB from the body's source,
 // writes it, and asks for the next once the write has completed. A client
@@ -25,10 +28,10 @@
 //  - context_: the callbacks on the connection's io_context, which run one at
 //    a time. They own the socket, the timer, the phase and the deadlines.
 //  - exchange_: whoever has the request, the streamed body and the write
-//    buffer: the context's steps, except while a worker answers the request
-//    or a producer writes the next piece, when the context waits for them
-//    and only the timer, drain and closeNow run there, none of which
-//    touches these.
+//    buffer: the context's steps, except while a reader or the change thread
+//    answers the request or a producer writes the next piece, when the
+//    context waits for them and only the timer, drain and closeNow run
+//    there, none of which touches these.
 //
 // Timeouts are deadlines that one timer per connection checks. The timer is
 // never armed more than a second ahead, so moving a deadline on the request

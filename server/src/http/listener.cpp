@@ -1,7 +1,11 @@
 #include "http/listener.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <thread>
+
+#include "support/serving_thread.h"
 
 namespace lumakor::http {
 
@@ -17,7 +21,24 @@ constexpr std::size_t kAcceptBurst = 64;  // connections taken at once when many
 
 }  // namespace
 
-ServerCore::ServerCore(const Service& service) : service(service) {
+std::size_t connectionLimitFor(std::size_t descriptors) {
+  if (descriptors <= 2 * kReservedDescriptors) return std::max<std::size_t>(1, descriptors / 4);
+  return (descriptors - kReservedDescriptors) / 2;
+}
+
+namespace {
+
+// openFileLimit is the process's current (soft) limit of open descriptors.
+std::size_t openFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1u << 20;
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+}  // namespace
+
+ServerCore::ServerCore(const Service& service)
+    : service(service), connectionLimit(connectionLimitFor(openFileLimit())) {
   unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMaxIoThreads);
   for (unsigned i = 0; i < threads; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
 }
@@ -55,15 +76,75 @@ void ServerCore::serve(tcp::socket socket) {
 }
 
 bool ServerCore::add(const std::shared_ptr<Connection>& connection) {
-  MutexLock lock(mu);
-  if (stopping) return false;
-  connections.emplace(connection.get(), connection);
+  std::shared_ptr<Connection> closing;
+  {
+    MutexLock lock(mu);
+    if (stopping) return false;
+    if (connections.size() >= connectionLimit) {
+      // Room for the newcomer is made by closing the connection that has
+      // waited longest for a request; with none waiting, the newcomer goes.
+      if (idleConnections.empty()) return false;
+      Connection* oldest = idleConnections.front();
+      idleConnections.pop_front();
+      Registered& registered = connections.at(oldest);
+      registered.idle = false;
+      closing = registered.connection.lock();
+    }
+    connections.emplace(connection.get(), Registered{connection});
+  }
+  if (closing) net::post(closing->executor(), [closing] { closing->closeNow(); });
   return true;
 }
 
 void ServerCore::remove(Connection* connection) {
   MutexLock lock(mu);
-  if (connections.erase(connection) > 0) changed.notify_all();
+  auto found = connections.find(connection);
+  if (found == connections.end()) return;
+  if (found->second.idle) idleConnections.erase(found->second.idleAt);
+  connections.erase(found);
+  changed.notify_all();
+}
+
+void ServerCore::idle(Connection* connection) {
+  MutexLock lock(mu);
+  auto found = connections.find(connection);
+  if (found == connections.end() || found->second.idle) return;
+  found->second.idleAt = idleConnections.insert(idleConnections.end(), connection);
+  found->second.idle = true;
+}
+
+void ServerCore::busy(Connection* connection) {
+  MutexLock lock(mu);
+  auto found = connections.find(connection);
+  if (found == connections.end() || !found->second.idle) return;
+  idleConnections.erase(found->second.idleAt);
+  found->second.idle = false;
+}
+
+void ServerCore::run(Pool pool, std::function<void()> job) {
+  {
+    MutexLock lock(jobsMu);
+    ++jobsRunning;
+  }
+  boost::asio::thread_pool& target = pool == Pool::changes ? *changes : pool == Pool::readers ? *readers : *producers;
+  const ServingThread kind = pool == Pool::changes ? ServingThread::change : ServingThread::reader;
+  net::post(target, [this, kind, job = std::move(job)] {
+    markServingThread(kind);
+    // Handlers answer their own failures; this only keeps the count right.
+    try {
+      job();
+    } catch (...) {
+    }
+    MutexLock lock(jobsMu);
+    if (--jobsRunning == 0) jobsEnded.notify_all();
+  });
+}
+
+bool ServerCore::waitForJobs(std::chrono::steady_clock::time_point until) {
+  MutexLock lock(jobsMu);
+  bool inTime = true;
+  while (inTime && jobsRunning > 0) inTime = lock.waitUntil(jobsEnded, until);
+  return jobsRunning == 0;
 }
 
 }  // namespace lumakor::http

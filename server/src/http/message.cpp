@@ -122,7 +122,18 @@ std::string Request::pathValue(std::string_view name) const {
   return {};
 }
 
+std::size_t bodySize(const Response& response) {
+  if (!response.shared) return response.body.size();
+  return response.shared->head.size() + response.body.size() + response.shared->tail.size();
+}
+
 std::string materialize(const Response& response) {
+  if (response.shared) {
+    std::string whole;
+    whole.reserve(bodySize(response));
+    whole.append(response.shared->head).append(response.body).append(response.shared->tail);
+    return whole;
+  }
   if (!response.streamBody) return response.body;
   StringSink writer;
   BodySource source = response.streamBody();

@@ -5,6 +5,7 @@
 // returns, so handlers and their tests never touch a socket.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,10 +102,25 @@ using BodyWriter = ByteSink;
 // any size; a few KiB keep each call short. Every call must make progress.
 using BodySource = std::function<bool(BodyWriter& out)>;
 
+// PreparedBody is body text built once and sent, unchanged and uncopied, to
+// every client that asks for it, with at most one place where an answer puts
+// in text of its own (the current time): `head`, that text, `tail`. A body
+// without such a place has all of its bytes in `head`.
+struct PreparedBody {
+  std::string head;
+  std::string tail;
+  bool hasClock = false;
+};
+
 struct Response {
   int status = 200;
   Headers headers;
+  // The body; or, when `shared` is set, the answer's own text that goes
+  // between the shared head and tail.
   std::string body;
+  // Set for an answer from prepared text: the connection sends it from
+  // where it is, so a client that reads slowly holds no copy of it.
+  std::shared_ptr<const PreparedBody> shared;
   // When set, the body is produced while it is sent (CSV downloads, files),
   // in place of `body`: each call opens a new source that starts at the
   // first byte of the body.
@@ -113,6 +129,9 @@ struct Response {
 
 // A handler answers one request.
 using Handler = std::function<Response(const Request&)>;
+
+// bodySize returns the length of a body that is not streamed.
+std::size_t bodySize(const Response& response);
 
 // materialize returns the whole body of a response, running its stream if it has one.
 std::string materialize(const Response& response);

@@ -17,6 +17,10 @@ namespace lumakor::http {
 
 inline constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";
 
+// The answer to a request whose handler failed unexpectedly (threw).
+inline constexpr std::string_view kInternalErrorCode = "internal_error";
+inline constexpr std::string_view kInternalErrorMessage = "Internal server error";
+
 // respond answers `status` with `value` as compact JSON and one newline.
 // `expectedSize`, when the caller knows about how long the answer will be,
 // lets a large body be written into one allocation instead of growing.

@@ -4,6 +4,7 @@
 // (`{id}`), redirects of non-canonical paths, and a catch-all for every
 // request that no route takes.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,18 @@
 
 namespace lumakor::http {
 
+// Placement says where a handler runs; the route table derives it from what
+// the handler does. No handler runs on the I/O threads, which serve every
+// connection: only a route's `ready` answer, which costs a lookup, does.
+enum class Placement {
+  read,    // reads a snapshot, the catalog or a file: on the pool of readers
+  change,  // changes the state: in the one queue of changes, one at a time
+};
+
+// ReadyHandler answers at once from what is already built, or gives nothing
+// when the answer would have to be built first.
+using ReadyHandler = std::function<std::optional<Response>(const Request&)>;
+
 // Route binds one method and path pattern to its handler. A pattern is made
 // of "/"-separated literal segments and `{name}` wildcards, each matching
 // exactly one non-empty segment.
@@ -20,9 +33,8 @@ struct Route {
   std::string method;
   std::string pattern;
   Handler handler;
-  // mayBlock marks handlers that wait on the repository lock or a disk
-  // flush, so the server runs them away from its I/O threads.
-  bool mayBlock = false;
+  Placement placement = Placement::read;
+  ReadyHandler ready;  // optional
 };
 
 // canonicalPath returns the canonical form of a request path (still

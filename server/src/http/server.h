@@ -36,14 +36,22 @@ class Server {
   // be bound, and success after a shutdown (also one that came first).
   Status listenAndServe();
 
+  // workLeftRunning is true when listenAndServe returned at the shutdown's
+  // deadline while a handler was still running. The server must then not be
+  // destroyed, which would wait for that handler: the process ends at once.
+  [[nodiscard]] bool workLeftRunning() const { return workLeftRunning_; }
+
   // shutdown stops the server gracefully: it stops accepting, closes idle
   // keep-alive connections and lets requests in progress finish. Whatever
-  // is still open after `grace` is closed. It may be called from any
-  // thread, and returns once the connections are gone.
+  // is still open just before `grace` has passed is closed. It may be called
+  // from any thread, and returns once the server has stopped serving;
+  // listenAndServe may return a moment before it does, so the caller keeps
+  // the server until this call has returned.
   void shutdown(std::chrono::steady_clock::duration grace);
 
  private:
   std::unique_ptr<ServerCore> core_;
+  bool workLeftRunning_ = false;
 };
 
 }  // namespace lumakor::http

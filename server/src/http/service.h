@@ -19,7 +19,8 @@ namespace lumakor::http {
 struct Dispatch {
   std::optional<Response> answer;
   const Handler* handler = nullptr;
-  bool mayBlock = false;  // the handler may wait on locks or the disk
+  const ReadyHandler* ready = nullptr;  // may answer on the spot, before the handler runs
+  Placement placement = Placement::read;
 };
 
 class Service {
@@ -33,8 +34,13 @@ class Service {
   // request.pathValues.
   [[nodiscard]] Dispatch dispatch(Request& request) const;
 
+  // answerReady gives the answer of a dispatched request when it is ready
+  // without building anything, with the guard's headers; nothing otherwise.
+  [[nodiscard]] std::optional<Response> answerReady(const Dispatch& dispatch, const Request& request) const;
+
   // run answers a dispatched request that has no final answer yet, with the
-  // guard's headers on the handler's answer.
+  // guard's headers on the handler's answer. A handler that throws is
+  // answered 500 with the error envelope, and the failure is logged.
   [[nodiscard]] Response run(const Dispatch& dispatch, const Request& request) const;
 
   // handle answers a request in one step.

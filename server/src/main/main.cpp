@@ -2,17 +2,20 @@
 // reference catalog, and serve the API and the web interface on the
 // loopback interface until an interrupt or terminate signal arrives.
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "api/application.h"
 #include "catalog/catalog.h"
 #include "http/server.h"
-#include "main/log.h"
 #include "main/options.h"
 #include "main/stop_signal.h"
 #include "repository/repository.h"
+#include "support/log.h"
 
 namespace {
 
@@ -22,6 +25,17 @@ constexpr std::string_view kStartupLine =
 
 constexpr int kExitFatal = 1;
 constexpr int kExitUsage = 2;
+
+// raiseDescriptorLimit lifts the soft limit of open descriptors to the hard
+// one: every connection holds a descriptor, and a soft limit of a thousand
+// or so (a common default) would turn clients away long before the system
+// need.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 }  // namespace
 
@@ -43,6 +57,7 @@ int main(int argc, char** argv) {
   // block covers every thread. A signal that arrives while the state and the
   // catalog are read waits, and stops the server as soon as it serves.
   StopSignal stop;
+  raiseDescriptorLimit();
 
   auto repository = openRepository(options.data);
   if (!repository.ok()) {
@@ -65,9 +80,16 @@ int main(int argc, char** argv) {
 
   logLine(kStartupLine);
   Status served = server.listenAndServe();
+  // The shutdown runs on the signal's thread and uses the server until it
+  // returns: wait for it before the server goes.
+  stop.finish();
   if (!served.ok()) {
     logLine(served.error().message());
     return kExitFatal;
   }
+  // A handler still running at the shutdown's deadline is not waited for:
+  // the process ends now, as a graceful stop. The state file is whole
+  // whatever that handler was doing, since every write of it is a rename.
+  if (server.workLeftRunning()) std::_Exit(0);
   return 0;
 }

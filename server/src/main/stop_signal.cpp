@@ -19,7 +19,9 @@ void StopSignal::start(std::function<void()> onStop) {
   });
 }
 
-StopSignal::~StopSignal() {
+StopSignal::~StopSignal() { finish(); }
+
+void StopSignal::finish() {
   if (!waiter_.joinable()) return;
   released_ = true;
   // Wakes the waiting thread if it still waits; the signal is blocked

@@ -18,8 +18,7 @@ class StopSignal {
   // before any other thread starts, so that every thread inherits the block
   // and the signals reach only the waiting thread.
   StopSignal();
-  // The destructor releases the registration: it ends the wait when no
-  // signal has come, and waits for onStop when one has.
+  // The destructor finishes, if that was not done.
   ~StopSignal();
   StopSignal(const StopSignal&) = delete;
   StopSignal& operator=(const StopSignal&) = delete;
@@ -27,6 +26,10 @@ class StopSignal {
   // start begins waiting; `onStop` runs on the waiting thread once the first
   // signal arrives.
   void start(std::function<void()> onStop);
+
+  // finish ends the wait when no signal has come, and otherwise waits for
+  // onStop to return. Call it before anything that onStop uses goes away.
+  void finish();
 
  private:
   sigset_t signals_;

@@ -97,6 +97,16 @@ inline constexpr Range<double> kEventDurationSeconds{0, 3600};
 // The years an event time may fall in, read in its own offset.
 inline constexpr Range<std::int64_t> kEventYears{2000, 2100};
 
+// ---- What the store keeps, so that the demo's state file stays small. The
+// answers that list these records state the same numbers as maxItems.
+inline constexpr std::size_t kMaxPeople = 5000;
+inline constexpr std::size_t kMaxCameras = 2000;
+// Scenarios in all, active and archived together, and so in each list.
+inline constexpr std::size_t kMaxScenarios = 100;
+inline constexpr std::size_t kMaxArchivedScenarios = 100;
+// The newest scenario runs kept; each carries a copy of its scenario and events.
+inline constexpr std::size_t kMaxScenarioRuns = 200;
+
 // ---- The catalog's filters, in bytes, so that one request cannot make every
 // model's search expensive; and its paging.
 inline constexpr std::size_t kCatalogQueryBytes = 512;
@@ -105,5 +115,7 @@ inline constexpr std::size_t kCatalogDeviceTypeBytes = 100;
 inline constexpr std::size_t kCatalogCodecBytes = 40;
 inline constexpr Range<std::int64_t> kCatalogOffset{0, 1'000'000};
 inline constexpr Range<std::int64_t> kCatalogLimit{1, 100};
+// The page size of a query that names none.
+inline constexpr std::int64_t kCatalogDefaultLimit = 50;
 
 }  // namespace lumakor::limits

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/limits.h"
 #include "repository/repository.h"
 #include "support/counter.h"
 #include "support/random.h"
@@ -15,10 +16,6 @@
 namespace lumakor {
 
 namespace {
-
-// The demo keeps its state file small: at most this many people and cameras.
-constexpr std::size_t kMaxPeople = 5000;
-constexpr std::size_t kMaxCameras = 2000;
 
 // indexOf returns the position of the first record with `id`, or npos.
 template <class T>
@@ -60,14 +57,16 @@ Result<Event> Repository::review(const std::string& id, const std::string& decis
 }
 
 Result<Person> Repository::addPerson(const Person& input) {
-  const Person person{.id = newID("person-"),
-                      .name = input.name,
-                      .role = input.role,
-                      .department = input.department,
-                      .consentStatus = "not_collected",
-                      .biometricsEnrolled = false};
+  // Not const: the answer takes it over once the change is made, so that
+  // nothing is copied (or can fail) after the change is on disk.
+  Person person{.id = newID("person-"),
+                .name = input.name,
+                .role = input.role,
+                .department = input.department,
+                .consentStatus = "not_collected",
+                .biometricsEnrolled = false};
   Status outcome = update([&](State& state) -> Status {
-    if (state.people.size() >= kMaxPeople) return Error::other("demo people limit reached");
+    if (state.people.size() >= limits::kMaxPeople) return Error::other("demo people limit reached");
     state.people.push_back(person);
     state.audit.push_back(audit("person.create", person.id, "", "registered_without_biometrics"));
     return {};
@@ -78,15 +77,15 @@ Result<Person> Repository::addPerson(const Person& input) {
 
 Result<Camera> Repository::addCamera(const Camera& input) {
   // New cameras have no recording settings until they are saved.
-  const Camera camera{.id = newID("camera-"),
-                      .siteId = input.siteId,
-                      .name = input.name,
-                      .zone = input.zone,
-                      .status = "needs_configuration",
-                      .resolution = input.resolution,
-                      .recording = false};
+  Camera camera{.id = newID("camera-"),
+                .siteId = input.siteId,
+                .name = input.name,
+                .zone = input.zone,
+                .status = "needs_configuration",
+                .resolution = input.resolution,
+                .recording = false};
   Status outcome = update([&](State& state) -> Status {
-    if (state.cameras.size() >= kMaxCameras) return Error::other("demo camera limit reached");
+    if (state.cameras.size() >= limits::kMaxCameras) return Error::other("demo camera limit reached");
     std::size_t site = indexOf(state.sites, camera.siteId);
     if (site == std::string::npos) return Error::notFound();
     std::optional<std::int64_t> count = nextCount(state.sites[site].cameraCount);

@@ -1,6 +1,7 @@
 #include "repository/repository.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "domain/event_digest.h"
 #include "json/reader.h"
@@ -8,6 +9,7 @@
 #include "repository/state_file.h"
 #include "seed/seed.h"
 #include "support/random.h"
+#include "support/serving_thread.h"
 #include "time/rfc3339.h"
 
 namespace lumakor {
@@ -20,6 +22,7 @@ constexpr std::string_view kUnsupported = "unsupported repository version or mod
 constexpr std::int64_t kSupportedVersion = 1;
 constexpr std::string_view kSupportedMode = "demo";
 constexpr std::string_view kActor = "local-demo-operator";
+constexpr std::string_view kChangeOnServingThread = "a change was started on a thread that serves reads";
 
 // withDefaultSettings returns what snapshots show of `current`: every camera
 // without stored recording settings gets its own default record. Only the
@@ -65,15 +68,15 @@ Result<std::unique_ptr<Repository>> Repository::open(std::string path, const Fil
   if (!content.ok()) return content.error();
 
   if (content.value().missing) {
-    State seeded = seedState();
-    if (Status saved = repo->persist(seeded); !saved.ok()) return saved.error();
+    Installation seeded = repo->prepare(seedState());
+    if (Status saved = repo->persist(*seeded.state); !saved.ok()) return saved.error();
     repo->install(std::move(seeded));
   } else {
     Result<State> state = parseState(content.value().text);
     if (!state.ok()) return state.error();
     // The text read is as large as the next write will be: keep it as the buffer.
     repo->fileText_ = std::move(content.value().text);
-    repo->install(std::move(state).value());
+    repo->install(repo->prepare(std::move(state).value()));
   }
   // Taken only once the file is valid or written: a refused file is left
   // exactly as it was, together with everything beside it.
@@ -87,49 +90,62 @@ std::shared_ptr<const State> Repository::snapshot() const {
 }
 
 Status Repository::update(const Change& change) {
+  // A change waits for the lock and the disk: a thread that serves every
+  // connection, or answers reads, must never be the one to wait. Checked in
+  // every build, and refused rather than run.
+  const ServingThread here = servingThread();
+  if (here == ServingThread::io || here == ServingThread::reader)
+    return Error::other(std::string(kChangeOnServingThread));
   // Held across copy, change, write and install so that changes apply one
   // after another, each to the result of the one before, and nothing becomes
   // visible before it is on disk.
   MutexLock lock(updateMu_);
   State working = cloneState(*current_);
   if (Status changed = change(working); !changed.ok()) return changed;
-  if (Status saved = persist(working); !saved.ok()) return saved;
-  install(std::move(working));
+  // Everything that can fail happens before the file is replaced; from the
+  // rename on, the change is made current by swapping pointers.
+  Installation next = prepare(std::move(working));
+  if (Status saved = persist(*next.state); !saved.ok()) return saved;
+  install(std::move(next));
   return {};
 }
 
-void Repository::install(State state) {
-  std::shared_ptr<const State> current = std::make_shared<const State>(std::move(state));
-  // view_ changes only here, under updateMu_, so the one read here is the
-  // one that was installed last.
+Repository::Installation Repository::prepare(State state) {
+  Installation next;
+  next.state = std::make_shared<const State>(std::move(state));
+  // view_ changes only under updateMu_, so this is the view installed last.
   std::shared_ptr<const State> previousView = snapshot();
-  State shown = withDefaultSettings(*current, current_.get(), previousView.get());
+  State shown = withDefaultSettings(*next.state, current_.get(), previousView.get());
   // The reports of every request read what the digest holds instead of
   // working it out from the events again; it is built anew only when the
   // events, cameras or sites changed.
   shown.eventDigest.value = EventDigest::forState(shown, previousView ? previousView->eventDigest.value : nullptr);
-  std::shared_ptr<const State> view = std::make_shared<const State>(std::move(shown));
-  current_.swap(current);
-  {
-    MutexLock lock(viewMu_);
-    view_.swap(view);
-  }
+  next.view = std::make_shared<const State>(std::move(shown));
+  // The replaced state and view are freed by the last of their readers, or
+  // in the background when no reader holds them any more, so that the
+  // answer does not wait for it.
+  next.freeState = &BackgroundWork::prepare(next.jobs);
+  next.freeView = &BackgroundWork::prepare(next.jobs);
   // After a change to the events, the next change is likely to change one
-  // again (reviews come one after another): its copy is made now, beside.
-  if (current != nullptr && !current_->events.sharesElementsWith(current->events)) {
-    background_.post([this, source = current_->events] {
+  // again (reviews come one after another): its copy is made beside.
+  if (current_ != nullptr && !next.state->events.sharesElementsWith(current_->events)) {
+    BackgroundWork::prepare(next.jobs, [this, source = next.state->events] {
       List<Event> copy =
           source.isNull() ? List<Event>() : List<Event>(std::vector<Event>(source.begin(), source.end()));
       MutexLock lock(spareMu_);
       spareEvents_ = SpareEvents{source, std::move(copy)};
     });
   }
-  // The previous state and view are freed by the last of their readers, or
-  // in the background when no reader holds them any more. `view` and
-  // `previousView` now both hold the previous view.
-  view.reset();
-  background_.release(std::move(current));
-  background_.release(std::move(previousView));
+  return next;
+}
+
+void Repository::install(Installation next) noexcept {
+  next.freeState->held = std::exchange(current_, std::move(next.state));
+  {
+    MutexLock lock(viewMu_);
+    next.freeView->held = std::exchange(view_, std::move(next.view));
+  }
+  background_.submit(std::move(next.jobs));
 }
 
 void Repository::takeSpareEvents(State& working) {
@@ -146,8 +162,20 @@ Status Repository::persist(const std::string& path, const State& state, const Fi
 
 Status Repository::persist(const State& state) {
   fileText_.clear();  // keeps its capacity: one allocation serves every rewrite
-  json::appendIndentedJson(fileText_, state, fileReuse_);
-  return replaceFile(path_, fileText_, fileSystem_);
+  // The reuse bookkeeping is kept only with a file that was written from it.
+  // A write that throws may leave an entry half updated, and one that fails
+  // describes lists that were never made current: both are dropped, and the
+  // next write starts afresh.
+  Status written;
+  try {
+    json::appendIndentedJson(fileText_, state, fileReuse_);
+    written = replaceFile(path_, fileText_, fileSystem_);
+  } catch (...) {
+    fileReuse_ = json::TextReuse();
+    throw;
+  }
+  if (!written.ok()) fileReuse_ = json::TextReuse();
+  return written;
 }
 
 AuditEntry Repository::audit(std::string_view action, std::string_view target, std::string_view before,

@@ -80,13 +80,32 @@ class Repository {
  private:
   Repository(std::string path, const FileSystem& fs) : path_(std::move(path)), fileSystem_(fs) {}
 
-  // install makes `state` current and prepares the view that snapshots share,
-  // with the event digest that the reports read.
-  void install(State state) REQUIRES(updateMu_) EXCLUDES(viewMu_);
+  // Installation is everything that making a written state current needs,
+  // prepared before the file is replaced: after that step nothing may fail,
+  // or the file would hold a change that memory does not.
+  struct Installation {
+    std::shared_ptr<const State> state;  // what the file will hold
+    std::shared_ptr<const State> view;   // what snapshots will show, with its event digest
+    // The background jobs that free the replaced state and view (their
+    // `held` is filled in at install), and may copy the new events.
+    BackgroundWork::Jobs jobs;
+    BackgroundWork::Job* freeState = nullptr;
+    BackgroundWork::Job* freeView = nullptr;
+  };
+
+  // prepare builds the installation of `state`: the shared state, the view
+  // that snapshots share with the event digest that the reports read, and
+  // the background jobs. It may fail; it changes nothing.
+  Installation prepare(State state) REQUIRES(updateMu_) EXCLUDES(viewMu_);
+
+  // install makes a prepared state current. It only swaps pointers and
+  // queues the prepared jobs, so it cannot fail.
+  void install(Installation next) noexcept REQUIRES(updateMu_) EXCLUDES(viewMu_);
 
   // persist writes `state` to this repository's file, serialising into
   // fileText_, which keeps its capacity between calls, and taking the
-  // unchanged text of long lists from fileReuse_.
+  // unchanged text of long lists from fileReuse_. The reuse bookkeeping of a
+  // write that fails, or throws, is dropped rather than kept half updated.
   Status persist(const State& state) REQUIRES(updateMu_);
 
   std::string path_;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "json/writer.h"
+#include "model/limits.h"
 #include "repository/repository.h"
 #include "scenario/errors.h"
 #include "scenario/evaluation.h"
@@ -26,13 +27,11 @@
 namespace lumakor {
 namespace {
 
-// At most this many scenarios in all (active and archived), and in each list.
-constexpr std::size_t kMaxScenarios = 100;
-// The newest runs kept; each carries a copy of its scenario and events.
-constexpr std::size_t kMaxRuns = 200;
-
-constexpr std::string_view kArchiveFull =
-    "Архив содержит 100 сценариев; восстановите нужный сценарий перед добавлением в архив.";
+// archiveFull is the refusal to archive into a full archive.
+std::string archiveFull() {
+  return "Архив содержит " + std::to_string(limits::kMaxArchivedScenarios) +
+         " сценариев; восстановите нужный сценарий перед добавлением в архив.";
+}
 
 // findQuoted returns the position of the first scenario with `id` in `list`,
 // provided the caller quoted its current revision.
@@ -84,7 +83,7 @@ bool producedPlan(const ScenarioRun& run) {
 Result<Scenario> Repository::saveScenario(const Scenario& scenario) {
   return updateReturning<Scenario>(*this, [&](State& state) -> Result<Scenario> {
     Scenario s = scenario;
-    if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid;
+    if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid.error();
     if (!s.id.empty()) {
       Result<std::size_t> at = findQuoted(state.scenarios, s.id, s.revision);
       if (!at.ok()) return at.error();
@@ -97,7 +96,7 @@ Result<Scenario> Repository::saveScenario(const Scenario& scenario) {
           audit("scenario.update", s.id, revisionText(previous), revisionText(s.revision) + "; simulation_only"));
     } else {
       if (s.revision != 0) return errScenarioRevision();
-      if (state.scenarios.size() + state.archivedScenarios.size() >= kMaxScenarios) return errScenarioLimit();
+      if (state.scenarios.size() + state.archivedScenarios.size() >= limits::kMaxScenarios) return errScenarioLimit();
       s.id = newID("scenario-");
       s.revision = 1;
       state.scenarios.push_back(s);
@@ -113,8 +112,8 @@ Result<ScenarioRun> Repository::runScenario(const std::string& id, std::int64_t 
     Result<std::size_t> at = findQuoted(state.scenarios, id, revision);
     if (!at.ok()) return at.error();
     Scenario s = std::as_const(state.scenarios)[at.value()];
-    if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid;
-    if (Status valid = validateScenarioEvents(events, state.cameras); !valid.ok()) return valid;
+    if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid.error();
+    if (Status valid = validateScenarioEvents(events, state.cameras); !valid.ok()) return valid.error();
 
     ScenarioRun run = evaluateScenario(s, events, findMarker(state.scenarioCursors, s));
     // The repeat pause runs from the last run that produced a plan.
@@ -123,9 +122,9 @@ Result<ScenarioRun> Repository::runScenario(const std::string& id, std::int64_t 
       state.scenarioCursors.push_back({id, revision, s.cameraId, run.matchedAt});
     }
     state.scenarioRuns.push_back(run);
-    if (state.scenarioRuns.size() > kMaxRuns) {
+    if (state.scenarioRuns.size() > limits::kMaxScenarioRuns) {
       auto& runs = state.scenarioRuns;
-      runs.erase(runs.begin(), runs.end() - kMaxRuns);
+      runs.erase(runs.begin(), runs.end() - limits::kMaxScenarioRuns);
     }
     state.audit.push_back(audit("scenario.simulate", id, revisionText(revision),
                                 run.disposition + "; " + run.id + "; delivery_disabled"));
@@ -137,7 +136,7 @@ Status Repository::archiveScenario(const std::string& id, std::int64_t revision)
   return update([&](State& state) -> Status {
     Result<std::size_t> at = findQuoted(state.scenarios, id, revision);
     if (!at.ok()) return at.error();
-    if (state.archivedScenarios.size() >= kMaxScenarios) return invalidScenario(std::string(kArchiveFull));
+    if (state.archivedScenarios.size() >= limits::kMaxArchivedScenarios) return invalidScenario(archiveFull());
     const Scenario s = std::as_const(state.scenarios)[at.value()];
     state.audit.push_back(audit("scenario.archive", id, json::toJson(s), "removed_from_active_rules; simulation_only"));
     state.archivedScenarios.push_back(s);
@@ -151,7 +150,7 @@ Result<Scenario> Repository::restoreScenario(const std::string& id, std::int64_t
   return updateReturning<Scenario>(*this, [&](State& state) -> Result<Scenario> {
     Result<std::size_t> at = findQuoted(state.archivedScenarios, id, revision);
     if (!at.ok()) return at.error();
-    if (state.scenarios.size() >= kMaxScenarios) return errScenarioLimit();
+    if (state.scenarios.size() >= limits::kMaxScenarios) return errScenarioLimit();
     Scenario s = std::as_const(state.archivedScenarios)[at.value()];
     // A revision that cannot be raised (a hand-edited file) is far beyond the
     // largest valid one: it gets the refusal that validation gives such a revision.
@@ -159,7 +158,7 @@ Result<Scenario> Repository::restoreScenario(const std::string& id, std::int64_t
     if (!next) return invalidScenario(std::string(kInvalidScenarioIdentity));
     s.revision = *next;
     s.enabled = false;
-    if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid;
+    if (Status valid = validateScenario(s, state.cameras); !valid.ok()) return valid.error();
     state.scenarios.push_back(s);
     state.archivedScenarios.erase(std::as_const(state.archivedScenarios).begin() +
                                   static_cast<std::ptrdiff_t>(at.value()));

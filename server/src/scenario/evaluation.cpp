@@ -21,14 +21,12 @@ constexpr std::string_view kSuppressed = "suppressed";
 constexpr std::string_view kAwaitingReview = "awaiting_review";
 constexpr std::string_view kSimulated = "simulated";
 
-// blockedByMarker: the marker belongs to this scenario, revision and camera,
-// and the match at `matchedAt` is not newer than it or comes less than the
-// repeat pause after it. An unreadable marker time blocks nothing.
+// blockedByMarker: the match at `matchedAt` is not newer than the marker or
+// comes less than the repeat pause after it. Which marker is this scenario's
+// (its revision and camera included) the store decides when it finds it. An
+// unreadable marker time blocks nothing.
 bool blockedByMarker(const Scenario& s, const Timestamp& matchedAt, const ScenarioCursor* cursor) {
-  if (cursor == nullptr || cursor->scenarioId != s.id || cursor->revision != s.revision ||
-      cursor->cameraId != s.cameraId) {
-    return false;
-  }
+  if (cursor == nullptr) return false;
   auto previous = parseRfc3339(cursor->matchedAt);
   if (!previous) return false;
   const Timestamp pauseEnds{previous->seconds + s.cooldownSeconds, previous->nanos, 0};

@@ -14,9 +14,10 @@ namespace lumakor {
 // evaluateScenario simulates `s` (validated) against `events` (validated) and
 // returns the run: its disposition ("inactive", "no_match", "cooldown",
 // "review_required" or "planned"), the reasons for the operator and one
-// planned action per scenario action. `cursor` is the scenario's last-match
-// marker, or nullptr when there is none; it holds back a match that is not
-// newer than the marker or comes less than cooldownSeconds after it. It reads
+// planned action per scenario action. `cursor` is the last-match marker of
+// this scenario, its revision and its camera, as the store found it, or
+// nullptr when there is none; it holds back a match that is not newer than
+// the marker or comes less than cooldownSeconds after it. It reads
 // the clock once (createdAt) and draws one run id, both from `sources`.
 // Nothing is ever sent.
 struct RunSources {

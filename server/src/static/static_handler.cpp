@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "http/respond.h"
@@ -17,6 +18,7 @@ namespace lumakor::web {
 namespace {
 
 constexpr std::string_view kNotFoundBody = "404 page not found\n";
+constexpr std::string_view kUnavailableBody = "503 service unavailable\n";
 constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 constexpr std::string_view kWebPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
@@ -33,6 +35,21 @@ http::Response notFound() {
   response.body = kNotFoundBody;
   return response;
 }
+
+// The plain answer for a file that exists but cannot be opened now, because
+// the process or the system has run out of descriptors: a passing state,
+// never "not found".
+http::Response unavailable() {
+  http::Response response;
+  response.status = 503;
+  response.headers.set("Content-Type", kPlainText);
+  response.headers.set("Retry-After", "1");
+  response.body = kUnavailableBody;
+  return response;
+}
+
+// outOfDescriptors is true when an open failed for want of a descriptor.
+bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 bool apiPath(std::string_view path) { return path == "/api" || path.starts_with("/api/"); }
 
@@ -63,13 +80,13 @@ http::Response serve(const std::string& directory, const http::Request& request)
   if (directory.empty()) return notFound();
 
   FileHandle root(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!root.valid()) return notFound();
+  if (!root.valid()) return outOfDescriptors(errno) ? unavailable() : notFound();
   std::string name(path.substr(path.starts_with('/') ? 1 : 0));
   if (name.empty()) name = kIndexPage;
   if (refusedCharacter(name)) return notFound();
 
   auto file = std::make_shared<FileHandle>(openBeneath(root, name));
-  if (!file->valid()) return notFound();
+  if (!file->valid()) return outOfDescriptors(errno) ? unavailable() : notFound();
   struct stat info {};
   if (::fstat(file->get(), &info) != 0 || !S_ISREG(info.st_mode)) return notFound();
 

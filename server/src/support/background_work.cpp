@@ -15,20 +15,21 @@ BackgroundWork::~BackgroundWork() {
   thread_.join();
 }
 
-void BackgroundWork::post(std::function<void()> job) {
+BackgroundWork::Job& BackgroundWork::prepare(Jobs& jobs, std::function<void()> run) {
+  return jobs.emplace_back(Job{std::move(run), nullptr});
+}
+
+void BackgroundWork::submit(Jobs jobs) noexcept {
+  if (jobs.empty()) return;
   {
     MutexLock lock(mu_);
-    pending_.push_back(std::move(job));
+    pending_.splice(pending_.end(), jobs);
   }
   wake_.notify_one();
 }
 
-void BackgroundWork::release(std::shared_ptr<const void> value) {
-  if (value) post([held = std::move(value)] {});
-}
-
 void BackgroundWork::run() {
-  std::vector<std::function<void()>> taken;
+  Jobs taken;
   for (;;) {
     bool stopping = false;
     {
@@ -37,8 +38,15 @@ void BackgroundWork::run() {
       taken.swap(pending_);
       stopping = stopping_;
     }
-    // Outside the lock, so that posting never waits for a job.
-    for (auto& job : taken) job();
+    // Outside the lock, so that submitting never waits for a job.
+    for (Job& job : taken) {
+      // A job only prepares or frees; one that fails (out of memory) leaves
+      // nothing prepared, which its user already allows for.
+      try {
+        if (job.run) job.run();
+      } catch (...) {
+      }
+    }
     taken.clear();  // what the jobs held is freed here
     if (stopping) return;
   }

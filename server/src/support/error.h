@@ -69,7 +69,13 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::move(value)) {}      // NOLINT(google-explicit-constructor)
   Result(Error error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
-  Result(Status status) : state_(status.error()) {}  // NOLINT(google-explicit-constructor): only for failed statuses
+  // A failed status passes its error on; it must be said so (`Result<T>(status)`),
+  // since a status that is OK holds no error. One that is OK anyway is a
+  // programming error: checked in debug builds, and in release builds an
+  // error with a message, so that it can never pass as an empty failure.
+  explicit Result(const Status& status) : state_(status.ok() ? okStatusError() : status.error()) {
+    assert(!status.ok() && "an OK status is not a result");
+  }
 
   [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }
   [[nodiscard]] T& value() & { return std::get<T>(state_); }
@@ -79,6 +85,8 @@ class [[nodiscard]] Result {
   [[nodiscard]] Status status() const { return ok() ? Status() : Status(error()); }
 
  private:
+  static Error okStatusError() { return Error::other("internal error: a result was made from a successful status"); }
+
   std::variant<T, Error> state_;
 };
 

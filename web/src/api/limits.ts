@@ -9,6 +9,14 @@ export const schemaLimits = {
       maxItems: 24,
     },
   },
+  Bootstrap: {
+    cameras: {
+      maxItems: 2000,
+    },
+    people: {
+      maxItems: 5000,
+    },
+  },
   PersonRequest: {
     name: {
       minLength: 2,
@@ -210,6 +218,17 @@ export const schemaLimits = {
     },
     plate: {
       maxLength: 40,
+    },
+  },
+  ScenarioList: {
+    archivedScenarios: {
+      maxItems: 100,
+    },
+    runs: {
+      maxItems: 200,
+    },
+    scenarios: {
+      maxItems: 100,
     },
   },
   ScenarioSimulationRequest: {

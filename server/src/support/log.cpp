@@ -1,4 +1,4 @@
-#include "main/log.h"
+#include "support/log.h"
 
 #include <unistd.h>
 
