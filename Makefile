@@ -72,7 +72,7 @@ build-tsan: deps
 bench: deps
 	@$(call install_missing,$(BENCH_PACKAGES))
 	cmake -S server -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target all bench-tools
 	server/bench/run.sh
 
 # web installs Node.js and npm from Debian when there is no npm, then builds the

@@ -6,13 +6,15 @@ SERVER_PORT=8090
 SERVER_URL=http://127.0.0.1:$SERVER_PORT
 
 # start_server STATE_FILE CATALOG_FILE: starts the server in the background,
-# sets SERVER_PID and waits until it answers.
+# sets SERVER_PID and waits until it answers. SERVER_PREFIX, when set, is a
+# command that runs the server in its place (prlimit --nofile=… --).
 start_server() {
   if curl -s -o /dev/null "$SERVER_URL/api/v1/health"; then
     echo "something already listens on $SERVER_URL; stop it first" >&2
     return 1
   fi
-  "$BUILD_DIR/lumakor-demo" -data "$1" -web-dir "$(dirname "$1")" -catalog "$2" 2>>"${SERVER_LOG:-/dev/null}" &
+  # shellcheck disable=SC2086 # the prefix is words
+  ${SERVER_PREFIX:-} "$BUILD_DIR/lumakor-demo" -data "$1" -web-dir "$(dirname "$1")" -catalog "$2" 2>>"${SERVER_LOG:-/dev/null}" &
   SERVER_PID=$!
   for _ in $(seq 1 600); do
     curl -s -o /dev/null "$SERVER_URL/api/v1/health" && return 0

@@ -20,6 +20,13 @@ step "generating the large state and the 64 MiB catalog"
 mkdir -p "$WORK/seed"
 "$BUILD_DIR/bench/make_large_state" --seed "$WORK/seed-state.json"
 
+step "generating the maximum state and the state after 400 widest settings saves"
+started=$(date +%s%N)
+"$BUILD_DIR/bench/make_max_state" "$WORK/max-state.json"
+echo "generate max-state ms=$((($(date +%s%N) - started) / 1000000)) bytes=$(stat -c %s "$WORK/max-state.json")" |
+  tee -a "$RESULTS" >&2
+"$BUILD_DIR/bench/make_max_state" --settings-saves 400 "$WORK/settings-saves-state.json"
+
 step "micro-benchmarks"
 "$BUILD_DIR/bench/lumakor-bench" --benchmark_out="$WORK/micro.csv" --benchmark_out_format=csv >&2
 # A benchmark may give more figures as "name=value" words in its label.
@@ -41,6 +48,12 @@ server/bench/latency.sh "$WORK/large-state.json" large "${BENCH_LARGE_WRITES:-40
 
 step "memory"
 server/bench/memory.sh "$WORK/large-state.json" "$WORK/catalog.json" "$WORK/minimal-catalog.json" | tee -a "$RESULTS" >&2
+
+# About four minutes: slow readers, the maximum state under changes and large
+# reads, a stop signal under load, files beside changes, idle connections.
+step "the server at its limits"
+server/bench/limits.sh "$WORK/max-state.json" "$WORK/settings-saves-state.json" "$WORK/seed-state.json" |
+  tee -a "$RESULTS" >&2
 
 echo
 awk -f server/bench/table.awk "$RESULTS"

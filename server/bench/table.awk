@@ -114,4 +114,52 @@ END {
     row(sprintf("64 MiB catalog, %s records (refused), peak over idle", kind), "<= 16 MiB",
         sprintf("%.1f MiB (peak %.1f MiB)", peak - idle, peak), have("catalog-refused-" kind ".kib") && peak - idle <= 16)
   }
+
+  # The server at its limits (limits.sh). Reported, no goal: the generator.
+  printf "| %-58s | %-16s | %-34s | %-3s |\n", "maximum state: generation time, state file size", "reported",
+      sprintf("%.1f s, %.1f MiB", v["max-state.ms"] / 1000, v["max-state.bytes"] / 1048576), ""
+
+  name = "slow-audit-readers"
+  growth = v[name ".growth_kib"] / 1024
+  row(sprintf("100 slow readers of the %.1f MiB audit answer, RSS growth", v[name ".answer_bytes"] / 1048576),
+      "<= 64 MiB", sprintf("%.1f MiB (%.0f to %.0f MiB)", growth, v[name ".rss_before_kib"] / 1024,
+      v[name ".rss_peak_kib"] / 1024), have(name ".growth_kib") && growth <= 64)
+  worst = v[name ".probe_worst_ms"]
+  row("100 slow audit readers, worst health answer meanwhile", "<= 1 s",
+      sprintf("%.0f ms (%d probes, %d failed)", worst, v[name ".probes"], v[name ".probe_failures"]),
+      have(name ".probe_worst_ms") && worst <= 1000 && v[name ".probe_failures"] == 0)
+
+  name = "max-alternating"
+  p99 = v[name ".probe_p99_ms"]
+  row("max state, one client change/bootstrap/audit: health p99", "<= 50 ms",
+      sprintf("%.1f ms (max %.0f ms, %d cycles)", p99, v[name ".probe_max_ms"], v[name ".cycles"]),
+      have(name ".probe_p99_ms") && p99 <= 50 && v[name ".probe_failures"] == 0)
+
+  name = "max-writers-readers"
+  p99 = v[name ".probe_p99_ms"]
+  row("max state, 3 writers + 20 slow audit readers: health p99", "<= 50 ms",
+      sprintf("%.1f ms (max %.0f ms)", p99, v[name ".probe_max_ms"]),
+      have(name ".probe_p99_ms") && p99 <= 50 && v[name ".probe_failures"] == 0)
+  row("max state, 3 writers + 20 slow audit readers: changes", "all answered",
+      sprintf("%d of %d answered", v[name ".changes_answered"], v[name ".changes_sent"]),
+      have(name ".changes_sent") && v[name ".changes_sent"] > 0 && v[name ".changes_answered"] == v[name ".changes_sent"])
+  exitMs = v["max-sigterm.exit_ms"]
+  row("max state, SIGTERM under that load: signal to exit", "<= 5 s",
+      sprintf("%.1f s (exit status %d)", exitMs / 1000, v["max-sigterm.status"]),
+      have("max-sigterm.exit_ms") && exitMs <= 5000 && v["max-sigterm.status"] == 0)
+
+  for (n = 1; n <= 2; n++) {
+    label = n == 1 ? "seed" : "max"
+    alone = v["page-" label ".alone_p50_ms"]
+    loaded = v["page-" label ".loaded_p50_ms"]
+    r = alone > 0 ? loaded / alone : 0
+    row(sprintf("GET /index.html median, 16 writers vs alone, %s state", label), "<= 10x",
+        sprintf("%.1fx (%.2f vs %.2f ms)", r, loaded, alone), have("page-" label ".alone_p50_ms") && r <= 10)
+  }
+
+  name = "idle-connections"
+  served = v[name ".served"] == "yes"
+  if (served) figure = sprintf("yes, %.1f ms (%d kept)", v[name ".new_client_ms"], v[name ".kept"])
+  else figure = sprintf("no answer in 5 s (%d kept)", v[name ".kept"])
+  row(sprintf("1,100 idle connections, hard limit %d: new client served", v[name ".hard_limit"]), "yes", figure, served)
 }
