@@ -17,6 +17,7 @@
 #include "json/writer.h"
 #include "seed/seed.h"
 #include "support/random.h"
+#include "support/serving_thread.h"
 #include "temp_dir.h"
 
 namespace lumakor {
@@ -394,6 +395,35 @@ TEST_F(RepositoryTest, ConcurrentChangesApplyOneAfterAnother) {
   auto reopened = open();
   ASSERT_TRUE(reopened);
   EXPECT_EQ(*reopened->snapshot(), *repo->snapshot());
+}
+
+// A change waits for the lock and the disk, so it may run only where changes
+// are queued: a thread that serves every connection, or answers reads, is
+// refused, and nothing changes.
+TEST_F(RepositoryTest, ChangesRunOnlyWhereChangesAreQueued) {
+  auto repo = open();
+  ASSERT_TRUE(repo);
+  const struct {
+    ServingThread thread;
+    bool runs;
+  } cases[] = {
+      {ServingThread::io, false},
+      {ServingThread::reader, false},
+      {ServingThread::change, true},
+      {ServingThread::none, true},
+  };
+  for (const auto& c : cases) {
+    const auto before = repo->snapshot();
+    std::thread([&] {
+      markServingThread(c.thread);
+      Status changed = repo->update([](State& state) {
+        state.audit.push_back(Repository::audit("test.change", "local-demo", "", ""));
+        return Status();
+      });
+      EXPECT_EQ(changed.ok(), c.runs) << static_cast<int>(c.thread);
+    }).join();
+    EXPECT_EQ(repo->snapshot() != before, c.runs) << static_cast<int>(c.thread);
+  }
 }
 
 // A review takes the copy of the events that the repository makes in the

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +175,24 @@ TEST_F(StaticFiles, RefusesOtherMethodsAndMissingDirectories) {
   }
   http::Service unconfigured({}, web::staticHandler(""));
   EXPECT_EQ(unconfigured.handle(makeRequest("GET", "/index.html")).body, kNotFound);
+}
+
+// A file that exists but cannot be opened because the process has no
+// descriptor left is a passing state: 503, never "not found".
+TEST_F(StaticFiles, AFileThatCannotBeOpenedForWantOfDescriptorsIs503) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) taken.push_back(fd);
+  http::Response response = get("/index.html");
+  for (int fd : taken) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(response.status, 503);
+  EXPECT_EQ(response.headers.get("Retry-After"), "1");
+  EXPECT_EQ(get("/index.html").status, 200);
 }
 
 TEST_F(StaticFiles, SniffsUnknownExtensions) {

@@ -37,8 +37,7 @@ std::size_t openFileLimit() {
 
 }  // namespace
 
-ServerCore::ServerCore(const Service& service)
-    : service(service), connectionLimit(connectionLimitFor(openFileLimit())) {
+ServerCore::ServerCore(const Service& service) : service(service), connections(connectionLimitFor(openFileLimit())) {
   unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMaxIoThreads);
   for (unsigned i = 0; i < threads; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
 }
@@ -76,49 +75,31 @@ void ServerCore::serve(tcp::socket socket) {
 }
 
 bool ServerCore::add(const std::shared_ptr<Connection>& connection) {
-  std::shared_ptr<Connection> closing;
+  std::optional<std::weak_ptr<Connection>> evicted;
   {
     MutexLock lock(mu);
     if (stopping) return false;
-    if (connections.size() >= connectionLimit) {
-      // Room for the newcomer is made by closing the connection that has
-      // waited longest for a request; with none waiting, the newcomer goes.
-      if (idleConnections.empty()) return false;
-      Connection* oldest = idleConnections.front();
-      idleConnections.pop_front();
-      Registered& registered = connections.at(oldest);
-      registered.idle = false;
-      closing = registered.connection.lock();
-    }
-    connections.emplace(connection.get(), Registered{connection});
+    if (!connections.admit(connection.get(), connection, evicted)) return false;
   }
-  if (closing) net::post(closing->executor(), [closing] { closing->closeNow(); });
+  if (auto closing = evicted ? evicted->lock() : nullptr) {
+    net::post(closing->executor(), [closing] { closing->closeNow(); });
+  }
   return true;
 }
 
 void ServerCore::remove(Connection* connection) {
   MutexLock lock(mu);
-  auto found = connections.find(connection);
-  if (found == connections.end()) return;
-  if (found->second.idle) idleConnections.erase(found->second.idleAt);
-  connections.erase(found);
-  changed.notify_all();
+  if (connections.remove(connection)) changed.notify_all();
 }
 
 void ServerCore::idle(Connection* connection) {
   MutexLock lock(mu);
-  auto found = connections.find(connection);
-  if (found == connections.end() || found->second.idle) return;
-  found->second.idleAt = idleConnections.insert(idleConnections.end(), connection);
-  found->second.idle = true;
+  connections.idle(connection);
 }
 
 void ServerCore::busy(Connection* connection) {
   MutexLock lock(mu);
-  auto found = connections.find(connection);
-  if (found == connections.end() || !found->second.idle) return;
-  idleConnections.erase(found->second.idleAt);
-  found->second.idle = false;
+  connections.busy(connection);
 }
 
 void ServerCore::run(Pool pool, std::function<void()> job) {

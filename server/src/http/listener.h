@@ -13,9 +13,10 @@
 // streamed bodies. A connection that waits for its client, also one in the
 // middle of a download, holds no thread.
 //
-// Descriptors. The connections are kept below connectionLimit, so that the
-// state file and the files served can always be opened; at the limit the
-// connection idle for longest is closed for a new one.
+// Descriptors. The connections are kept below connectionLimitFor(the soft
+// descriptor limit), so that the state file and the files served can always
+// be opened; at that limit the connection idle for longest is closed for a
+// new one (ConnectionSlots).
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -26,13 +27,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "http/connection.h"
+#include "http/connection_slots.h"
 #include "http/service.h"
 #include "support/mutex.h"
 #include "support/thread_annotations.h"
@@ -92,7 +92,6 @@ struct ServerCore {
   bool waitForJobs(std::chrono::steady_clock::time_point deadline) EXCLUDES(jobsMu);
 
   const Service& service;
-  const std::size_t connectionLimit;
 
   // Declared before the contexts: a connection that a queued handler still
   // holds is destroyed with its context, and unregisters itself here.
@@ -100,13 +99,7 @@ struct ServerCore {
   std::condition_variable changed;  // a connection went away
   bool stopping GUARDED_BY(mu) = false;
   std::chrono::steady_clock::time_point deadline GUARDED_BY(mu);  // of the shutdown, once it began
-  struct Registered {
-    std::weak_ptr<Connection> connection;
-    std::list<Connection*>::iterator idleAt;
-    bool idle = false;
-  };
-  std::unordered_map<Connection*, Registered> connections GUARDED_BY(mu);
-  std::list<Connection*> idleConnections GUARDED_BY(mu);  // the longest idle first
+  ConnectionSlots<Connection*, std::weak_ptr<Connection>> connections GUARDED_BY(mu);
 
   Mutex jobsMu;
   std::condition_variable jobsEnded;
@@ -128,9 +121,9 @@ void ServerCore::forEachConnection(Step step) {
   std::vector<std::shared_ptr<Connection>> open;
   {
     MutexLock lock(mu);
-    for (auto& [raw, registered] : connections) {
-      if (auto connection = registered.connection.lock()) open.push_back(std::move(connection));
-    }
+    connections.forEach([&](const std::weak_ptr<Connection>& registered) {
+      if (auto connection = registered.lock()) open.push_back(std::move(connection));
+    });
   }
   for (auto& connection : open) {
     boost::asio::post(connection->executor(), [connection, step] { step(*connection); });

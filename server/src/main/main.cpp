@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,8 @@ constexpr std::string_view kStartupLine =
     "authentication";
 
 constexpr int kExitFatal = 1;
+// Kept from the shutdown's grace for freeing the state and ending the process.
+constexpr std::chrono::milliseconds kEndingTime{500};
 constexpr int kExitUsage = 2;
 
 // raiseDescriptorLimit lifts the soft limit of open descriptors to the hard
@@ -76,7 +79,9 @@ int main(int argc, char** argv) {
   const http::Service service = app.handler();
   http::Server server(service);
 
-  stop.start([&server] { server.shutdown(http::kShutdownGrace); });
+  // The process ends within the shutdown's grace of the signal: the server
+  // has all of it but the moment that freeing the state and ending take.
+  stop.start([&server] { server.shutdown(http::kShutdownGrace - kEndingTime); });
 
   logLine(kStartupLine);
   Status served = server.listenAndServe();

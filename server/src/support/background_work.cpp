@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "support/serving_thread.h"
+
 namespace lumakor {
 
 BackgroundWork::BackgroundWork() : thread_([this] { run(); }) {}
@@ -29,6 +31,8 @@ void BackgroundWork::submit(Jobs jobs) noexcept {
 }
 
 void BackgroundWork::run() {
+  // Freeing a replaced state and copying events are never urgent.
+  giveWay();
   Jobs taken;
   for (;;) {
     bool stopping = false;

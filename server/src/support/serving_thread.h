@@ -4,6 +4,11 @@
 // run on one kind can check where it runs: a change waits for the disk, and
 // on a thread that serves every connection, or reads for them, it would make
 // all of them wait.
+//
+// What a thread is for also decides its share of a busy processor: the
+// threads that build answers, write the state file or free old states give
+// way to the threads that serve every connection, so that a connection's
+// short step never waits behind a long build.
 
 namespace lumakor {
 
@@ -14,10 +19,16 @@ enum class ServingThread {
   change,  // answers changes, one at a time
 };
 
-// markServingThread says what the calling thread is for, until it is marked again.
+// markServingThread says what the calling thread is for, until it is marked
+// again. A reader or change thread gives way from then on (giveWay).
 void markServingThread(ServingThread kind);
 
 // servingThread returns what the calling thread is for.
 ServingThread servingThread();
+
+// giveWay lowers the calling thread's priority below that of the threads
+// that serve every connection, once; it only matters when the processor is
+// busy.
+void giveWay();
 
 }  // namespace lumakor

@@ -134,15 +134,16 @@ class DemoProcess {
 class Client {
  public:
   // The start-up line is logged just before the server listens, so the
-  // connection is tried again until the listener is there. A client given a
-  // `receiveBuffer` size takes no more than about that before it reads.
+  // connection is tried again until the listener is there, for at most
+  // `patience`. A client given a `receiveBuffer` size takes no more than
+  // about that before it reads.
   Client() : Client(0) {}
-  explicit Client(int receiveBuffer) {
+  explicit Client(int receiveBuffer, Clock::duration patience = kPatience) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(8090);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    Clock::time_point deadline = Clock::now() + kPatience;
+    Clock::time_point deadline = Clock::now() + patience;
     while (true) {
       fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
