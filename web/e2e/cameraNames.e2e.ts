@@ -2,7 +2,7 @@
 // named without its site, and every mention of one leads to its settings.
 import { describe, expect, it } from 'vitest';
 import { expectNoAxeViolations, expectReflow } from './accessibility';
-import { saveScreen, useConsole } from './launcher';
+import { useConsole } from './launcher';
 
 describe('camera names', () => {
   const session = useConsole();
@@ -57,7 +57,6 @@ describe('camera names', () => {
       // The whole name is on screen, not cut by the width of the list.
       const cut = await full.evaluate((element) => element.scrollWidth > element.clientWidth);
       expect(cut, `at ${width} px`).toBe(false);
-      if (width === 390) await saveScreen(page, 'scenarios-camera-phone', { width: 390 });
     });
     await expectNoAxeViolations(page, 'scenario editor with a camera chosen');
   });
