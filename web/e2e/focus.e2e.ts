@@ -66,6 +66,10 @@ describe('focus after an action', () => {
     await pressAndLand(page, 'vertex-4-delete', 'vertex-3-x');
     expect(await page.getByTestId('vertex-announcement').textContent()).toBe('Вершина 4 удалена; осталось 3. Меньше вершин у зоны быть не может.');
     expect(await page.getByTestId('vertex-1-delete').isDisabled()).toBe(true);
+    // A deleted zone: the one after it takes the focus, or with none left the button that adds one.
+    await page.getByTestId('add-zone').click();
+    await pressAndLand(page, 'zone-1-delete', 'zone-1-name');
+    await pressAndLand(page, 'zone-1-delete', 'add-zone');
   });
 
   it('registration: register a person and a camera', async () => {

@@ -82,6 +82,7 @@ export default function ZoneTable({ zones, selected, matched, onSelect, onChange
                     type="button"
                     className="secondary"
                     aria-label={`Удалить зону «${zone.name}»`}
+                    data-testid={`zone-${i + 1}-delete`}
                     onClick={(e) => {
                       e.stopPropagation();
                       onDelete(i);
