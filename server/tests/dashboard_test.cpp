@@ -203,6 +203,54 @@ TEST(Review, ChangesTheStatusOnceAndAuditsEachChange) {
   EXPECT_EQ(answer.attendance.rows[2].lastExit, "2026-10-24T14:10:00+10:00");
 }
 
+TEST(Review, WithIfMatchAppliesOnlyToTheDecisionTheClientSaw) {
+  DemoApp demo;
+  auto reviewIf = [&](const char* ifMatch, const char* decision) {
+    http::Request request = reviewRequest("event-exit-3", std::string(R"({"decision":")") + decision + "\"}");
+    request.headers.set("If-Match", ifMatch);
+    return demo.app->review(request, *demo.repo);
+  };
+  struct Step {
+    const char* label;
+    const char* ifMatch;
+    const char* decision;
+    int status;
+    const char* statusAfter;  // the event's review status after the step
+    std::size_t auditEntries;
+  };
+  const Step steps[] = {
+      {"confirm what was seen pending", R"("pending")", "confirm", 200, "confirmed", 2},
+      // Another operator's console still shows it pending.
+      {"dismiss what was seen pending", R"("pending")", "dismiss", 412, "confirmed", 2},
+      {"confirm again what was seen pending", R"("pending")", "confirm", 412, "confirmed", 2},
+      {"a weak tag never matches", R"(W/"confirmed")", "dismiss", 412, "confirmed", 2},
+      {"dismiss what was seen confirmed", R"("confirmed")", "dismiss", 200, "dismissed", 3},
+      {"any decision", "*", "confirm", 200, "confirmed", 4},
+  };
+  for (const auto& step : steps) {
+    http::Response response = reviewIf(step.ifMatch, step.decision);
+    EXPECT_EQ(response.status, step.status) << step.label;
+    EXPECT_EQ(response.headers.get("ETag"), std::string("\"") + step.statusAfter + "\"") << step.label;
+    EXPECT_EQ(demo.state()->events[6].reviewStatus, step.statusAfter) << step.label;
+    EXPECT_EQ(demo.state()->audit.size(), step.auditEntries) << step.label;
+    if (step.status == 412) {
+      EXPECT_EQ(errorCode(response), "review_changed") << step.label;
+      // The event as it is now comes with the refusal.
+      struct Conflict {
+        Event event;
+        static constexpr auto jsonFields() { return std::tuple{json::field("event", &Conflict::event)}; }
+      };
+      auto conflict = readAnswer<Conflict>(response);
+      EXPECT_EQ(conflict.event.id, "event-exit-3") << step.label;
+      EXPECT_EQ(conflict.event.reviewStatus, step.statusAfter) << step.label;
+    }
+  }
+  // The missing event is refused before its precondition.
+  http::Request missing = reviewRequest("no-such-event", R"({"decision":"confirm"})");
+  missing.headers.set("If-Match", R"("pending")");
+  EXPECT_EQ(demo.app->review(missing, *demo.repo).status, 404);
+}
+
 TEST(Review, AnswersPersistenceFailedWhenTheStateFileCannotBeWritten) {
   DemoApp demo;
   // A file where the state file's directory should be makes every write fail.

@@ -57,10 +57,11 @@ inline http::Request postJson(std::string target, std::string body, std::string 
   return request;
 }
 
-// errorCode returns the code of an error envelope answer, or "" for any other body.
+// errorCode returns the code of an error envelope answer (one that carries
+// more beside it too, as a 412 does), or "" for any other body.
 inline std::string errorCode(const http::Response& response) {
   http::ErrorEnvelope envelope;
-  if (!json::readFirstValue(response.body, envelope).ok()) return "";
+  if (!json::readFirstValue(response.body, envelope, {json::UnknownMembers::ignore}).ok()) return "";
   return envelope.error.code;
 }
 

@@ -125,6 +125,7 @@ TEST(Guard, AnswersPreflightsItself) {
       {"/api/v1/probe", "Content-Type, "},
       {"/anything/at/all", ""},
       {"/api/v1/probe", " content-type ,,CONTENT-TYPE"},
+      {"/api/v1/probe", "Content-Type, If-Match"},
   };
   http::Service service = serviceWithProbe();
   for (const auto& c : cases) {
@@ -136,11 +137,35 @@ TEST(Guard, AnswersPreflightsItself) {
     EXPECT_EQ(response.status, 204) << c.requestedHeaders;
     EXPECT_EQ(response.body, "");
     EXPECT_EQ(response.headers.get("Access-Control-Allow-Methods"), "GET, POST, OPTIONS");
-    EXPECT_EQ(response.headers.get("Access-Control-Allow-Headers"), "Content-Type");
+    EXPECT_EQ(response.headers.get("Access-Control-Allow-Headers"), "Content-Type, If-Match");
     EXPECT_EQ(response.headers.get("Access-Control-Allow-Origin"), "http://127.0.0.1:4173");
     EXPECT_FALSE(response.headers.has("Access-Control-Allow-Credentials"));
     EXPECT_FALSE(response.headers.has("Access-Control-Max-Age"));
     expectGuardHeaders(response, c.requestedHeaders);
+  }
+}
+
+TEST(Guard, ExposesAnEntityTagToAnAdmittedOrigin) {
+  std::vector<http::Route> routes = {{"GET", "/t", [](const http::Request&) {
+                                        http::Response response = http::respond(200, std::string("tagged"));
+                                        response.headers.set("ETag", R"("t1")");
+                                        return response;
+                                      }}};
+  http::Service service(std::move(routes), [](const http::Request&) { return http::fail(404, "fallback", "x"); });
+  struct Case {
+    const char* target;
+    const char* origin;
+    const char* exposed;
+  };
+  const Case cases[] = {
+      {"/t", "http://localhost:5173", "ETag"},
+      {"/t", "", ""},                           // same origin: nothing to expose
+      {"/other", "http://localhost:5173", ""},  // an answer without a tag
+  };
+  for (const auto& c : cases) {
+    http::Response response =
+        service.handle(makeRequest("GET", c.target, {{"Host", "127.0.0.1:8090"}, {"Origin", c.origin}}));
+    EXPECT_EQ(response.headers.get("Access-Control-Expose-Headers"), c.exposed) << c.target << " " << c.origin;
   }
 }
 

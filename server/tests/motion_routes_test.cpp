@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "api/application.h"
 #include "json/reader.h"
@@ -49,6 +53,15 @@ class MotionRoutes : public ::testing::Test {
   }
   http::Response save(const std::string& body, const std::string& cameraId = kCameraId) {
     return app_->saveRecordingSettings(request("POST", cameraId, body), *repo_);
+  }
+  // saveIf saves with an If-Match field.
+  http::Response saveIf(const std::string& ifMatch, const std::string& body, const std::string& cameraId = kCameraId) {
+    http::Request r = request("POST", cameraId, body);
+    r.headers.set("If-Match", ifMatch);
+    return app_->saveRecordingSettings(r, *repo_);
+  }
+  std::string tagNow(const std::string& cameraId = kCameraId) {
+    return std::string(testing::whole(app_->getRecordingSettings(request("GET", cameraId, ""))).headers.get("ETag"));
   }
   http::Response simulate(const std::string& body, const std::string& cameraId = kCameraId) {
     return app_->simulateMotion(request("POST", cameraId, body));
@@ -198,6 +211,89 @@ TEST_F(MotionRoutes, RefusalsChangeNothing) {
     EXPECT_EQ(stateFile(), before) << c.label;
   }
   EXPECT_EQ(json::toJson(*repo_->snapshot()->cameras[0].recordingSettings), kDefaultsJson);
+}
+
+TEST_F(MotionRoutes, TagsEverySettingsAnswerAndChangesTheTagWithTheSettings) {
+  const std::string seeded = tagNow();
+  EXPECT_TRUE(std::regex_match(seeded, std::regex(R"("[0-9a-f]{16}")"))) << seeded;
+  // The defaults stored or not are the same settings, with the same tag.
+  http::Response same = save(kDefaultsJson);
+  EXPECT_EQ(same.headers.get("ETag"), seeded);
+  EXPECT_EQ(tagNow(), seeded);
+
+  http::Response motion = save(settingsJson("motion"));
+  ASSERT_EQ(motion.status, 200);
+  EXPECT_NE(motion.headers.get("ETag"), seeded);
+  EXPECT_EQ(motion.headers.get("ETag"), tagNow());
+  // Every camera's tag follows its own settings only.
+  EXPECT_EQ(tagNow("site-north-camera-2"), seeded);
+  ASSERT_EQ(save(kDefaultsJson).status, 200);
+  EXPECT_EQ(tagNow(), seeded);
+}
+
+TEST_F(MotionRoutes, SaveWithIfMatchAppliesOnlyOverTheSettingsItWasBasedOn) {
+  const std::string seeded = tagNow();
+  ASSERT_EQ(save(settingsJson("motion")).status, 200);
+  const std::string stored = tagNow();
+  const std::string conflict =
+      R"({"error":{"code":"recording_settings_changed","message":"Настройки записи уже изменены: сохранение не выполнено"},)"
+      R"("settings":)" +
+      settingsJson("motion") + "}\n";
+  const std::string tooSensitive = replaced(kDefaultsJson, R"("sensitivity":60)", R"("sensitivity":101)");
+  struct Case {
+    const char* label;
+    std::string ifMatch;
+    std::string body;
+    std::string cameraId;
+    int status;
+  };
+  const Case cases[] = {
+      {"the tag it was read with, since changed", seeded, settingsJson("continuous"), kCameraId, 412},
+      {"the current tag, weak", "W/" + stored, settingsJson("continuous"), kCameraId, 412},
+      {"invalid settings are refused first", seeded, tooSensitive, kCameraId, 400},
+      {"a missing camera is refused first", seeded, settingsJson("continuous"), "nowhere", 404},
+  };
+  const std::string before = stateFile();
+  const std::size_t audited = auditCount();
+  for (const auto& c : cases) {
+    http::Response r = saveIf(c.ifMatch, c.body, c.cameraId);
+    EXPECT_EQ(r.status, c.status) << c.label;
+    if (c.status == 412) {
+      EXPECT_EQ(r.body, conflict) << c.label;
+      EXPECT_EQ(r.headers.get("ETag"), stored) << c.label;
+    }
+    EXPECT_EQ(stateFile(), before) << c.label;
+    EXPECT_EQ(auditCount(), audited) << c.label;
+  }
+
+  // Any tag of a list, or "*", lets the save through.
+  http::Response listed = saveIf(R"("0000000000000000", )" + stored, settingsJson("continuous"));
+  ASSERT_EQ(listed.status, 200) << listed.body;
+  EXPECT_EQ(listed.headers.get("ETag"), tagNow());
+  EXPECT_EQ(saveIf("*", settingsJson("off")).status, 200);
+  EXPECT_EQ(auditCount(), audited + 2);
+}
+
+TEST_F(MotionRoutes, SavesWithTheSameIfMatchApplyOneAtATime) {
+  // Every save names the tag all of them read: the check is made inside the
+  // update, so exactly one of them applies and the others are refused.
+  const std::string seeded = tagNow();
+  constexpr int kClients = 6;
+  std::atomic<int> applied{0};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&, i] {
+      RecordingSettings settings = defaultRecordingSettings();
+      settings.mode = "motion";
+      settings.sensitivity = 10 + i;
+      int status = saveIf(seeded, json::toJson(settings)).status;
+      (status == 200 ? applied : refused)++;
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(applied.load(), 1);
+  EXPECT_EQ(refused.load(), kClients - 1);
 }
 
 }  // namespace

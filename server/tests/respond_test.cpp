@@ -108,6 +108,34 @@ TEST(RequestedDate, DefaultsToTheDemoDayAndRefusesNonDates) {
   }
 }
 
+TEST(IfMatch, ReadsTheStrongTagsOfEveryField) {
+  using Tags = std::optional<std::vector<std::string>>;
+  struct Case {
+    const char* label;
+    std::vector<http::Header> fields;
+    Tags tags;
+  };
+  const Case cases[] = {
+      {"no field", {}, std::nullopt},
+      {"any record", {{"If-Match", "*"}}, std::nullopt},
+      {"one tag", {{"If-Match", R"("a1")"}}, Tags{{R"("a1")"}}},
+      {"a list, and a second field",
+       {{"if-match", R"( "a" ,"b,c")"}, {"If-Match", R"("d")"}},
+       Tags{{R"("a")", R"("b,c")", R"("d")"}}},
+      {"the empty tag", {{"If-Match", R"("")"}}, Tags{{R"("")"}}},
+      // A weak or malformed tag never matches; the list of them matches nothing.
+      {"weak tag", {{"If-Match", R"(W/"a")"}}, Tags{std::vector<std::string>{}}},
+      {"weak and strong", {{"If-Match", R"(W/"a", "b")"}}, Tags{{R"("b")"}}},
+      {"unquoted and unterminated", {{"If-Match", R"(a, "b)"}}, Tags{std::vector<std::string>{}}},
+      {"empty field", {{"If-Match", ""}}, Tags{std::vector<std::string>{}}},
+  };
+  for (const auto& c : cases) {
+    http::Request request = makeRequest("POST", "/x");
+    for (const auto& field : c.fields) request.headers.add(field.name, field.value);
+    EXPECT_EQ(http::ifMatchTags(request), c.tags) << c.label;
+  }
+}
+
 TEST(Respond, WritesHtmlSafeJsonAndOneNewline) {
   http::Response response = http::respond(201, std::string("<b>&"));
   EXPECT_EQ(response.status, 201);

@@ -42,10 +42,10 @@ describe('the API description matches the server', () => {
   const session = useConsole({ catalog: kSampleCatalog });
 
   /** Calls the server and checks the answer against the document; returns the answer's JSON. */
-  async function call(method: 'GET' | 'POST', route: string, path: string, status: number, body?: unknown): Promise<Json> {
+  async function call(method: 'GET' | 'POST', route: string, path: string, status: number, body?: unknown, ifMatch?: string): Promise<Json> {
     const answer = await fetch(`${session().baseUrl}${path}`, {
       method,
-      headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+      headers: { ...(body === undefined ? {} : { 'Content-Type': 'application/json' }), ...(ifMatch ? { 'If-Match': ifMatch } : {}) },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const json = (await answer.json()) as Json;
@@ -71,6 +71,8 @@ describe('the API description matches the server', () => {
     await call('POST', review, '/api/v1/events/event-exit-3/review', 200, { decision: 'confirm' });
     await call('POST', review, '/api/v1/events/event-exit-3/review', 400, { decision: 'Confirm' });
     await call('POST', review, '/api/v1/events/no-such-event/review', 404, { decision: 'dismiss' });
+    await call('POST', review, '/api/v1/events/event-exit-3/review', 412, { decision: 'dismiss' }, '"pending"');
+    await call('POST', review, '/api/v1/events/event-exit-3/review', 200, { decision: 'confirm' }, '"confirmed"');
     await call('POST', review, '/api/v1/events/event-exit-3/review', 400, { verdict: 'confirm' });
     await call('POST', '/api/v1/people', '/api/v1/people', 201, { name: 'Ярослава', role: '', department: 'Охрана' });
     await call('POST', '/api/v1/people', '/api/v1/people', 400, { name: 'Я', role: '', department: 'Охрана' });
@@ -80,7 +82,10 @@ describe('the API description matches the server', () => {
     const settingsRoute = '/api/v1/cameras/{id}/recording-settings';
     const settingsPath = `/api/v1/cameras/${camera.id}/recording-settings`;
     const settings = await call('GET', settingsRoute, settingsPath, 200);
-    await call('POST', settingsRoute, settingsPath, 200, { ...settings.settings, mode: 'motion' });
+    const seen = (await fetch(`${session().baseUrl}${settingsPath}`)).headers.get('ETag') ?? '';
+    expect(seen).toMatch(/^"[0-9a-f]{16}"$/);
+    await call('POST', settingsRoute, settingsPath, 200, { ...settings.settings, mode: 'motion' }, seen);
+    await call('POST', settingsRoute, settingsPath, 412, { ...settings.settings, mode: 'continuous' }, seen);
     await call('POST', settingsRoute, settingsPath, 400, { ...settings.settings, version: 0 });
     await call('GET', settingsRoute, '/api/v1/cameras/no-such-camera/recording-settings', 404);
     const simulate = '/api/v1/cameras/{id}/motion/simulate';

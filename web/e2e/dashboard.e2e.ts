@@ -92,7 +92,7 @@ describe('dashboard, traffic and audit', () => {
     await rows.first().waitFor();
     const changes = rows.first().getByTestId('audit-changes');
     await changes.waitFor();
-    expect(await changes.innerText()).toBe('mode: "off" → "motion"\nsensitivity: 60 → 75');
+    expect(await changes.innerText()).toBe('Режим записи: Выключена → По движению\nЧувствительность: 60 → 75');
     await expect.poll(() => rows.first().getByTestId('audit-target-name').innerText()).toContain('камера «Главный вход», Север · Бизнес-центр');
 
     await page.getByTestId('audit-action').selectOption('event.review');

@@ -332,3 +332,198 @@ describe('recording editor: guarded leaving, numbers, keyboard, words, layout', 
     expect(problems).toEqual([]);
   });
 });
+
+/** The page's scroll position once it has stopped moving (keyboard scrolling is animated). */
+async function settledScroll(page: Page): Promise<number> {
+  let last = -1;
+  for (;;) {
+    const now = await page.evaluate(() => window.scrollY);
+    if (now === last) return now;
+    last = now;
+    await page.waitForTimeout(250);
+  }
+}
+
+/** The settings of a camera as the server stores them now. */
+async function storedSettings(baseUrl: string, cameraId: string): Promise<Record<string, unknown> & { zones: { id: string; kind: string }[] }> {
+  return ((await (await fetch(`${baseUrl}/api/v1/cameras/${cameraId}/recording-settings`)).json()) as { settings: never }).settings;
+}
+
+/** Saves settings of a camera behind the console's back, as another tab or console would (no precondition). */
+async function saveElsewhere(baseUrl: string, cameraId: string, change: Record<string, unknown>): Promise<void> {
+  const settings = await storedSettings(baseUrl, cameraId);
+  const answer = await fetch(`${baseUrl}/api/v1/cameras/${cameraId}/recording-settings`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ ...settings, ...change }),
+  });
+  expect(answer.status).toBe(200);
+}
+
+const kExclusion = {
+  id: 'zone-1',
+  name: 'Исключение у ворот',
+  kind: 'exclude',
+  points: [
+    { x: 0.7, y: 0.1 },
+    { x: 0.9, y: 0.1 },
+    { x: 0.9, y: 0.3 },
+    { x: 0.7, y: 0.3 },
+  ],
+};
+
+describe('recording settings: a save made elsewhere meanwhile', () => {
+  const session = useConsole();
+  const problems: string[] = [];
+  beforeAll(() => watchProblems(session().page, problems));
+  const camera = 'site-office-camera-1';
+  const zoneRows = () => session().page.getByTestId('zone-table').locator('tbody tr');
+
+  it('is detected before it is overwritten, and shown beside the draft field by field', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/cameras/${camera}/recording`);
+    await expect.poll(() => page.getByTestId('recording-mode').inputValue()).toBe('off');
+    await page.getByTestId('add-zone').click();
+    await saveElsewhere(baseUrl, camera, { mode: 'continuous', sensitivity: 90, zones: [kExclusion] });
+
+    await page.getByTestId('save-settings').click();
+    const panel = page.getByTestId('settings-conflict');
+    await panel.waitFor();
+    // Nothing was overwritten, no "saved" was said, and the draft is still on screen.
+    expect(await storedSettings(baseUrl, camera)).toMatchObject({ mode: 'continuous', sensitivity: 90, zones: [{ kind: 'exclude' }] });
+    expect(await page.getByTestId('saved-note').count()).toBe(0);
+    expect(await zoneRows().count()).toBe(1);
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('settings-conflict-title');
+    const rows = panel.getByTestId('conflict-fields').locator('tbody tr');
+    expect(await rows.evaluateAll((trs) => trs.map((tr) => tr.getAttribute('data-field')))).toEqual([
+      'mode',
+      'sensitivity',
+      'stored:zone-1',
+      'draft:zone-1',
+    ]);
+    expect(await rows.nth(0).innerText()).toMatch(/^Режим записи\s+Выключена\s+Постоянная \(изменено\)\s+Выключена$/);
+    expect(await rows.nth(2).innerText()).toContain('«Исключение у ворот» (исключение, 4 вершины) (изменено)');
+    expect(await rows.nth(3).innerText()).toContain('«Обнаружение 1» (обнаружение, 4 вершины) (ваше)');
+    await expectNoAxeViolations(page, 'recording settings conflict');
+    await expectReflow(page, 'recording settings conflict');
+    await saveScreen(page, 'recording-conflict');
+  });
+
+  it('re-applies the draft onto the stored settings, keeping both zones, and saves it', async () => {
+    const { page, baseUrl } = session();
+    await page.getByTestId('reapply-settings').click();
+    expect(await page.getByTestId('settings-conflict').count()).toBe(0);
+    await expect.poll(() => page.getByTestId('recording-notice').textContent()).toBe(
+      'Ваши изменения перенесены на сохранённые сейчас настройки. Проверьте их и сохраните.',
+    );
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('data-testid'))).toBe('recording-notice');
+    expect(await page.getByTestId('recording-mode').inputValue()).toBe('continuous');
+    expect(await page.getByTestId('setting-sensitivity').inputValue()).toBe('90');
+    expect(await zoneRows().count()).toBe(2);
+
+    await page.getByTestId('save-settings').click();
+    await page.getByTestId('saved-note').waitFor();
+    const stored = await storedSettings(baseUrl, camera);
+    expect(stored).toMatchObject({ mode: 'continuous', sensitivity: 90 });
+    expect(stored.zones.map((z) => [z.id, z.kind])).toEqual([
+      ['zone-1', 'exclude'],
+      ['zone-2', 'include'],
+    ]);
+  });
+
+  it('drops the draft for the stored settings only when the operator confirms it', async () => {
+    const { page, baseUrl } = session();
+    await page.getByTestId('setting-sensitivity').fill('40');
+    await saveElsewhere(baseUrl, camera, { mode: 'motion' });
+    await page.getByTestId('save-settings').click();
+    await page.getByTestId('settings-conflict').waitFor();
+    page.once('dialog', (dialog) => void dialog.dismiss());
+    await page.getByTestId('discard-settings-draft').click();
+    expect(await page.getByTestId('setting-sensitivity').inputValue()).toBe('40');
+    page.once('dialog', (dialog) => void dialog.accept());
+    await page.getByTestId('discard-settings-draft').click();
+    await expect.poll(() => page.getByTestId('recording-mode').inputValue()).toBe('motion');
+    expect(await page.getByTestId('setting-sensitivity').inputValue()).toBe('90');
+    expect(await page.getByTestId('unsaved').count()).toBe(0);
+    expect(await storedSettings(baseUrl, camera)).toMatchObject({ mode: 'motion', sensitivity: 90 });
+  });
+
+  it('keys edit the zone only while the picture has focus', async () => {
+    const { page } = session();
+    const points = () => page.locator('[data-zone-id="zone-2"] polygon').getAttribute('points');
+    const vertices = () => page.getByTestId('vertex-editor').locator('li').count();
+    await page.getByTestId('zone-table').getByRole('button', { name: 'Вершины' }).last().click();
+    // A vertex selected on the picture: its handle at the square's first corner (35 % × 35 %).
+    const box = (await page.getByTestId('zone-picture').boundingBox())!;
+    await page.mouse.click(box.x + box.width * 0.35, box.y + box.height * 0.35);
+    await expect.poll(() => page.getByTestId('vertex-1').getAttribute('class')).toBe('active');
+    const before = await points();
+
+    // Focus where a screen change leaves it: the page heading.
+    await page.locator('main h1').evaluate((h1: HTMLElement) => {
+      h1.tabIndex = -1;
+      h1.focus();
+    });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Backspace');
+    expect(await points()).toBe(before);
+    expect(await vertices()).toBe(4);
+    // The page itself scrolled, as ↓ does anywhere else.
+    expect(await settledScroll(page)).toBeGreaterThan(0);
+
+    // On the picture the same keys edit the selected vertex, and the page stays where it is.
+    await page.getByTestId('zone-picture').focus();
+    const scrolled = await settledScroll(page);
+    await page.keyboard.press('ArrowDown');
+    await expect.poll(points).not.toBe(before);
+    expect(await settledScroll(page)).toBe(scrolled);
+    await page.keyboard.press('Backspace');
+    expect(await vertices()).toBe(3);
+  });
+
+  it('reported no page errors on the way', () => {
+    expect(problems).toEqual([]);
+  });
+});
+
+describe('recording settings: the camera picker', () => {
+  const session = useConsole();
+  const hash = () => session().page.evaluate(() => window.location.hash);
+
+  it('names every camera with its site, and the open one in full', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/cameras/${kCamera}/recording`);
+    await page.getByTestId('recording-camera').waitFor();
+    expect(await page.getByTestId('recording-camera').innerText()).toBe('Камера «Главный вход», зона «Входная группа», объект «Север · Бизнес-центр»');
+    const entrances = await page
+      .getByTestId('camera-picker')
+      .locator('option', { hasText: 'Главный вход · Входная группа' })
+      .allTextContents();
+    expect(entrances).toEqual([
+      'Главный вход · Входная группа — Север · Бизнес-центр',
+      'Главный вход · Входная группа — Восток · Логистический парк',
+      'Главный вход · Входная группа — Центр · Офис',
+    ]);
+  });
+
+  it('browses with the arrow keys and opens a camera only when the choice is made', async () => {
+    const { page } = session();
+    const picker = page.getByTestId('camera-picker');
+    await picker.focus();
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    const browsed = await picker.inputValue();
+    expect(browsed).toBe('site-north-camera-3');
+    expect(await hash()).toBe(`#/cameras/${kCamera}/recording`);
+    expect(await page.getByTestId('camera-picker-hint').innerText()).toMatch(/^Выбрана «.+ — Север · Бизнес-центр»\. Enter — открыть её настройки/);
+    // Esc goes back to the open camera.
+    await page.keyboard.press('Escape');
+    expect(await picker.inputValue()).toBe(kCamera);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await expect.poll(hash).toBe('#/cameras/site-north-camera-2/recording');
+    await expect.poll(() => page.getByTestId('recording-camera').innerText()).toContain('Север · Бизнес-центр');
+    await expectNoAxeViolations(page, 'camera picker after browsing');
+  });
+});

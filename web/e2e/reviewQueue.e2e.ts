@@ -119,3 +119,119 @@ describe('review queue on the dashboard', () => {
     await expect.poll(() => reads.length, { timeout: 1_000 }).toBeGreaterThan(0);
   });
 });
+
+describe('review queue: acting on the event the operator saw', () => {
+  const session = useConsole();
+  const status = (eventId: string) => session().page.locator(`tr[data-event-id="${eventId}"] [data-status]`).getAttribute('data-status');
+  const order = () => session().page.getByTestId('event-feed').locator('tbody tr').evaluateAll((rows) => rows.map((row) => row.getAttribute('data-event-id')));
+  /** The event whose row is under a point of the page. */
+  const rowAt = (x: number, y: number) =>
+    session().page.evaluate(([px, py]) => document.elementFromPoint(px, py)?.closest('tr')?.getAttribute('data-event-id') ?? null, [x, y]);
+  const serverStatus = async (eventId: string) => {
+    const view = (await (await fetch(`${session().baseUrl}/api/v1/bootstrap`)).json()) as { events: { id: string; reviewStatus: string }[] };
+    return view.events.find((e) => e.id === eventId)?.reviewStatus;
+  };
+
+  it('keeps the rows in place under the pointer while another client decides', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/`);
+    await page.getByTestId('event-feed').waitFor();
+    expect((await order()).slice(0, 3)).toEqual(['event-face-1', 'event-exit-3', 'event-entry-5']);
+    // The pointer rests on "Подтвердить" of the second pending event.
+    const button = page.locator('tr[data-event-id="event-exit-3"] button.decide-confirm');
+    const box = (await button.boundingBox())!;
+    const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+    await page.mouse.move(x, y);
+
+    await reviewThroughApi(baseUrl, 'event-face-1', 'confirm');
+    await expect.poll(() => status('event-face-1'), { timeout: 5_000 }).toBe('confirmed');
+    // The first row changed where it is, marked, and nothing moved: the pointer is still on the same event.
+    expect((await order()).slice(0, 3)).toEqual(['event-face-1', 'event-exit-3', 'event-entry-5']);
+    expect(await page.locator('tr[data-event-id="event-face-1"]').getByTestId('changed-elsewhere').textContent()).toBe(', изменено в другом месте');
+    expect(await page.getByTestId('queue-changed').textContent()).toBe('1');
+    // Not even a pixel: the button is where the pointer left it.
+    expect(await button.boundingBox()).toEqual(box);
+    expect(await rowAt(x, y)).toBe('event-exit-3');
+    expect(await page.getByTestId('queue-apply').isVisible()).toBe(true);
+    await expectNoAxeViolations(page, 'review queue held under the pointer');
+
+    await page.mouse.down();
+    await page.mouse.up();
+    await expect.poll(() => serverStatus('event-exit-3')).toBe('confirmed');
+    expect(await serverStatus('event-entry-5')).toBe('pending');
+    // Once the operator leaves the queue it takes its usual order again.
+    await page.mouse.move(5, 5);
+    await page.locator('main h1').evaluate((h1: HTMLElement) => {
+      h1.tabIndex = -1;
+      h1.focus();
+    });
+    await expect.poll(async () => (await order())[0]).toBe('event-entry-5');
+  });
+
+  it('keeps the focused row in place too, and the focus on its button', async () => {
+    const { page, baseUrl } = session();
+    expect((await order()).slice(0, 2)).toEqual(['event-entry-5', 'event-face-1']);
+    await page.locator('tr[data-event-id="event-exit-3"] button.decide-dismiss').focus();
+    const before = await order();
+    // Another client confirms the one pending event above: it would sink below the focused row.
+    await reviewThroughApi(baseUrl, 'event-entry-5', 'confirm');
+    await expect.poll(() => status('event-entry-5'), { timeout: 5_000 }).toBe('confirmed');
+    expect(await order()).toEqual(before);
+    expect(await page.evaluate(() => document.activeElement?.closest('tr')?.getAttribute('data-event-id'))).toBe('event-exit-3');
+  });
+});
+
+describe('review queue: a decision made elsewhere since the console showed it', () => {
+  const session = useConsole();
+  const status = (eventId: string) => session().page.locator(`tr[data-event-id="${eventId}"] [data-status]`).getAttribute('data-status');
+  const serverStatus = async (eventId: string) => {
+    const view = (await (await fetch(`${session().baseUrl}/api/v1/bootstrap`)).json()) as { events: { id: string; reviewStatus: string }[] };
+    return view.events.find((e) => e.id === eventId)?.reviewStatus;
+  };
+  const reviewAudit = async () => {
+    const log = (await (await fetch(`${session().baseUrl}/api/v1/audit`)).json()) as { entries: { action: string; targetId: string; before: string; after: string }[] };
+    return log.entries.filter((e) => e.action === 'event.review').map((e) => `${e.targetId}: ${e.before} → ${e.after}`);
+  };
+
+  it('asks before confirming an event another operator dismissed since the console showed it', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/`);
+    await page.getByTestId('event-feed').waitFor();
+    // The console stops reading the server (a hidden page), so it still shows the event pending.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    expect(await status('event-entry-5')).toBe('pending');
+    await reviewThroughApi(baseUrl, 'event-entry-5', 'dismiss');
+    const reviewsBefore = await reviewAudit();
+
+    const row = page.locator('tr[data-event-id="event-entry-5"]');
+    await row.locator('button.decide-confirm').click();
+    const question = row.getByTestId('reversal-question');
+    await question.waitFor();
+    expect(await question.innerText()).toContain('Пока вы смотрели, событие отклонено в другом месте (вы видели: ожидает проверки). Подтвердить его?');
+    // Nothing was overridden, and the row shows the decision made elsewhere.
+    expect(await serverStatus('event-entry-5')).toBe('dismissed');
+    expect(await reviewAudit()).toEqual(reviewsBefore);
+    expect(await status('event-entry-5')).toBe('dismissed');
+    await expectNoAxeViolations(page, 'question after a decision made elsewhere');
+
+    // Confirming knowingly applies on the decision now shown.
+    await row.getByTestId('reversal-yes').click();
+    await expect.poll(() => serverStatus('event-entry-5')).toBe('confirmed');
+    expect((await reviewAudit()).slice(reviewsBefore.length)).toEqual(['event-entry-5: dismissed → confirmed']);
+  });
+
+  it('says so, and asks nothing, when another operator already made the same decision', async () => {
+    const { page, baseUrl } = session();
+    // Still hidden: the console shows event-entry-5 confirmed.
+    await reviewThroughApi(baseUrl, 'event-entry-5', 'dismiss');
+    const row = page.locator('tr[data-event-id="event-entry-5"]');
+    await row.getByRole('button', { name: /^Отклонить/ }).click();
+    await row.getByTestId('reversal-yes').click();
+    await expect.poll(() => page.getByTestId('review-announcement').textContent()).toContain('уже отклонено в другом месте');
+    expect(await row.getByTestId('reversal-question').count()).toBe(0);
+    expect(await status('event-entry-5')).toBe('dismissed');
+  });
+});

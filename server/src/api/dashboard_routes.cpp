@@ -81,6 +81,17 @@ struct ReviewAnswer {
 };
 static_assert(json::keysAscending<ReviewAnswer>());
 
+// The answer of a review whose If-Match no longer holds: the error envelope
+// beside the event as it is now, with the decision another client made.
+struct ReviewConflict {
+  http::ErrorDetail error;
+  Event event;
+  static constexpr auto jsonFields() {
+    return std::tuple{field("error", &ReviewConflict::error), field("event", &ReviewConflict::event)};
+  }
+};
+static_assert(json::keysAscending<ReviewConflict>());
+
 struct PersonBody {
   std::string name;
   std::string role;
@@ -118,6 +129,20 @@ constexpr CommandFailures kCameraFailures{&http::siteNotFound, "Could not save t
 http::Response commandFailure(const Error& error, const CommandFailures& failures) {
   if (error.is(ErrorKind::notFound) && failures.notFound != nullptr) return failures.notFound();
   return http::fail(500, "persistence_failed", failures.saveMessage);
+}
+
+// reviewChanged answers a review refused by its If-Match: 412 with the event
+// as it is now and its tag. Events are never removed, so it is still there.
+http::Response reviewChanged(const Repository& repo, const std::string& id) {
+  std::shared_ptr<const State> snapshot = repo.snapshot();
+  for (const Event& event : snapshot->events.items()) {
+    if (event.id != id) continue;
+    http::Response response =
+        http::respond(412, ReviewConflict{{"review_changed", "The event was reviewed since it was read"}, event});
+    response.headers.set("ETag", Repository::reviewTag(event));
+    return response;
+  }
+  return kReviewFailures.notFound();
 }
 
 std::string trimmed(std::string_view value) { return std::string(text::trimSpace(value)); }
@@ -180,11 +205,17 @@ http::Response application::review(const http::Request& request, Repository& sto
   if (body.decision != "confirm" && body.decision != "dismiss") {
     return http::fail(400, "invalid_decision", "Decision must be confirm or dismiss");
   }
-  Result<Event> reviewed = store.review(request.pathValue("id"), body.decision);
+  const std::string id = request.pathValue("id");
+  Result<Event> reviewed = store.review(id, body.decision, http::ifMatchTags(request));
+  if (!reviewed.ok() && reviewed.error().is(ErrorKind::preconditionFailed)) return reviewChanged(repo, id);
   if (!reviewed.ok()) return commandFailure(reviewed.error(), kReviewFailures);
 
   std::shared_ptr<const State> snapshot = store.snapshot();
-  return http::respond(200, ReviewAnswer{attendanceFor(*snapshot, kDemoDay), std::move(reviewed).value()});
+  const std::string tag = Repository::reviewTag(reviewed.value());
+  http::Response response =
+      http::respond(200, ReviewAnswer{attendanceFor(*snapshot, kDemoDay), std::move(reviewed).value()});
+  response.headers.set("ETag", tag);
+  return response;
 }
 
 http::Response application::createPerson(const http::Request& request, Repository& store) const {

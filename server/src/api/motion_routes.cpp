@@ -20,6 +20,8 @@ constexpr std::string_view kInvalidSampleCode = "invalid_motion_sample";
 constexpr std::string_view kInvalidSampleMessage = "Неверные параметры тестового движения";
 constexpr std::string_view kPersistenceFailedCode = "persistence_failed";
 constexpr std::string_view kPersistenceFailedMessage = "Не удалось сохранить настройки";
+constexpr std::string_view kSettingsChangedCode = "recording_settings_changed";
+constexpr std::string_view kSettingsChangedMessage = "Настройки записи уже изменены: сохранение не выполнено";
 // No camera is connected in the demo; every settings answer says so.
 constexpr std::string_view kRuntimeNotConnected = "not_connected";
 
@@ -37,6 +39,20 @@ struct SettingsAnswer {
   }
 };
 static_assert(json::keysAscending<SettingsAnswer>());
+
+// SettingsConflict is the answer of a save whose If-Match no longer holds:
+// the error envelope beside the settings stored now, so that the client can
+// compare its draft with them without another read.
+struct SettingsConflict {
+  http::ErrorDetail error;
+  RecordingSettings settings;
+
+  static constexpr auto jsonFields() {
+    return std::tuple{json::field("error", &SettingsConflict::error),
+                      json::field("settings", &SettingsConflict::settings)};
+  }
+};
+static_assert(json::keysAscending<SettingsConflict>());
 
 // SimulationRequest is the body of a motion simulation: settings to try out
 // (the stored ones when absent) and the sample to judge.
@@ -73,6 +89,12 @@ RecordingSettings storedSettings(const Camera& camera) {
   return camera.recordingSettings.value_or(defaultRecordingSettings());
 }
 
+// tagged puts the entity tag of `settings` on a settings answer.
+http::Response tagged(http::Response response, const RecordingSettings& settings) {
+  response.headers.set("ETag", Repository::recordingSettingsTag(settings));
+  return response;
+}
+
 }  // namespace
 
 std::optional<http::Response> application::getRecordingSettings(const http::Request& request,
@@ -87,7 +109,7 @@ std::optional<http::Response> application::getRecordingSettings(const http::Requ
                 http::respond(200, SettingsAnswer{.cameraId = camera->id, .settings = storedSettings(*camera)}).body};
       });
   if (!body.value()) return std::nullopt;
-  return http::respondPrepared(200, std::move(body).value());
+  return tagged(http::respondPrepared(200, std::move(body).value()), storedSettings(*camera));
 }
 
 http::Response application::saveRecordingSettings(const http::Request& request, Repository& store) const {
@@ -99,10 +121,21 @@ http::Response application::saveRecordingSettings(const http::Request& request, 
   settings->zones.markSet();
 
   std::string cameraId = request.pathValue("id");
-  if (Status saved = store.saveRecordingSettings(cameraId, *settings); !saved.ok()) {
-    return settingsFailure(saved.error());
+  Status saved = store.saveRecordingSettings(cameraId, *settings, http::ifMatchTags(request));
+  if (!saved.ok() && saved.error().is(ErrorKind::preconditionFailed)) {
+    // The settings stored now, read after the refused save: cameras are never
+    // removed, and the tag sent with them is theirs.
+    std::shared_ptr<const State> state = store.snapshot();
+    const Camera* camera = cameraByID(*state, cameraId);
+    if (!camera) return settingsFailure(Error::notFound());
+    RecordingSettings stored = storedSettings(*camera);
+    return tagged(
+        http::respond(
+            412, SettingsConflict{{std::string(kSettingsChangedCode), std::string(kSettingsChangedMessage)}, stored}),
+        stored);
   }
-  return http::respond(200, SettingsAnswer{.cameraId = cameraId, .settings = *settings});
+  if (!saved.ok()) return settingsFailure(saved.error());
+  return tagged(http::respond(200, SettingsAnswer{.cameraId = cameraId, .settings = *settings}), *settings);
 }
 
 http::Response application::simulateMotion(const http::Request& request) const {

@@ -17,9 +17,10 @@ constexpr std::array<std::string_view, 6> kAllowedOrigins = {"http://localhost:4
                                                              "http://localhost:8090", "http://127.0.0.1:4173",
                                                              "http://127.0.0.1:5173", "http://127.0.0.1:8090"};
 
-// The one request header a browser may announce in a preflight, after
-// lowering its case and trimming.
-constexpr std::string_view kPreflightHeader = "content-type";
+// The request headers a browser may announce in a preflight, after lowering
+// their case and trimming: the JSON body's type, and the precondition of a
+// change (If-Match), which the API takes from any admitted origin.
+constexpr std::array<std::string_view, 2> kPreflightHeaders = {"content-type", "if-match"};
 
 constexpr std::string_view kStrictPolicy = "default-src 'none'; frame-ancestors 'none'";
 
@@ -42,13 +43,13 @@ bool oneOf(const std::array<std::string_view, N>& list, std::string_view value) 
 
 bool admittedMethod(std::string_view method) { return method == "GET" || method == "POST"; }
 
-// onlyContentType is true when every named header of a preflight is the
-// content type; empty pieces ("Content-Type, ") are skipped.
-bool onlyContentType(std::string_view requested) {
+// onlyAdmittedHeaders is true when every named header of a preflight is one
+// of kPreflightHeaders; empty pieces ("Content-Type, ") are skipped.
+bool onlyAdmittedHeaders(std::string_view requested) {
   while (true) {
     std::size_t comma = requested.find(',');
     std::string piece = text::toLower(text::trimSpace(requested.substr(0, comma)));
-    if (!piece.empty() && piece != kPreflightHeader) return false;
+    if (!piece.empty() && !oneOf(kPreflightHeaders, piece)) return false;
     if (comma == std::string_view::npos) return true;
     requested.remove_prefix(comma + 1);
   }
@@ -59,7 +60,10 @@ void stamp(Headers& headers, std::string_view allowOrigin) {
     if (!headers.has(header.name)) headers.add(header.name, header.value);
   }
   headers.add("Vary", "Origin");
-  if (!allowOrigin.empty()) headers.set("Access-Control-Allow-Origin", allowOrigin);
+  if (allowOrigin.empty()) return;
+  headers.set("Access-Control-Allow-Origin", allowOrigin);
+  // A page of another admitted origin reads the tag it sends back as If-Match.
+  if (headers.has("ETag")) headers.set("Access-Control-Expose-Headers", "ETag");
 }
 
 // refuse answers with the error envelope; `allowOrigin` is the origin once
@@ -94,13 +98,13 @@ std::optional<Response> guardRequest(const Request& request) {
     if (!admittedMethod(headers.get("Access-Control-Request-Method"))) {
       return refuse(405, "method_not_allowed", kMethodNotAllowed, origin);
     }
-    if (!onlyContentType(headers.get("Access-Control-Request-Headers"))) {
+    if (!onlyAdmittedHeaders(headers.get("Access-Control-Request-Headers"))) {
       return refuse(403, "header_not_allowed", "Header is not allowed", origin);
     }
     Response preflight;
     preflight.status = 204;
     preflight.headers.set("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-    preflight.headers.set("Access-Control-Allow-Headers", "Content-Type");
+    preflight.headers.set("Access-Control-Allow-Headers", "Content-Type, If-Match");
     stamp(preflight.headers, origin);
     return preflight;
   }

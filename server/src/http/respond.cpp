@@ -37,6 +37,37 @@ std::optional<Response> judgeBody(const json::ReadResult& result, std::string_vi
 
 }  // namespace detail
 
+std::optional<std::vector<std::string>> ifMatchTags(const Request& request) {
+  std::vector<std::string> tags;
+  bool present = false;
+  for (const Header& header : request.headers) {
+    if (!equalsIgnoreCase(header.name, "If-Match")) continue;
+    present = true;
+    std::string_view rest = header.value;
+    while (!rest.empty()) {
+      char first = rest.front();
+      if (first == ' ' || first == '\t' || first == ',') {
+        rest.remove_prefix(1);
+        continue;
+      }
+      if (first == '*') return std::nullopt;
+      bool weak = rest.starts_with("W/");
+      if (weak) rest.remove_prefix(2);
+      std::size_t close = rest.starts_with('"') ? rest.find('"', 1) : std::string_view::npos;
+      if (close == std::string_view::npos) {
+        // Not an entity tag: skip to the next member.
+        std::size_t comma = rest.find(',');
+        rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma);
+        continue;
+      }
+      if (!weak) tags.emplace_back(rest.substr(0, close + 1));
+      rest.remove_prefix(close + 1);
+    }
+  }
+  if (!present) return std::nullopt;
+  return tags;
+}
+
 std::optional<Response> requestedDate(const Request& request, std::string& date) {
   std::string value = request.query().get("date");
   if (value.empty()) {

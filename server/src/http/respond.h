@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "http/message.h"
 #include "json/reader.h"
@@ -69,6 +70,13 @@ std::optional<Response> decode(const Request& request, T& target) {
   json::ReadResult result = json::readFirstValue(window, target, {json::UnknownMembers::refuse});
   return detail::judgeBody(result, window, overLimit);
 }
+
+// ifMatchTags reads the precondition of a request's If-Match fields (each a
+// comma-separated list): nothing when there is none, or when it is "*",
+// which any existing record satisfies; otherwise the strong entity tags it
+// lists, quotes included. Weak tags and malformed members are left out,
+// since If-Match compares strongly: a list of only those matches nothing.
+std::optional<std::vector<std::string>> ifMatchTags(const Request& request);
 
 // requestedDate sets `date` to the requested day (YYYY-MM-DD; the demo day
 // when the parameter is absent or empty). It returns the 400 refusal when the

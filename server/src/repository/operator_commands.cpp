@@ -28,7 +28,16 @@ std::size_t indexOf(const List<T>& list, std::string_view id) {
 
 }  // namespace
 
-Result<Event> Repository::review(const std::string& id, const std::string& decision) {
+std::string Repository::reviewTag(const Event& event) {
+  std::string tag;
+  tag.reserve(event.reviewStatus.size() + 2);
+  tag += '"';
+  tag += event.reviewStatus;
+  tag += '"';
+  return tag;
+}
+
+Result<Event> Repository::review(const std::string& id, const std::string& decision, const ExpectedTags& ifMatch) {
   std::string status;
   if (decision == "confirm") {
     status = "confirmed";
@@ -42,6 +51,8 @@ Result<Event> Repository::review(const std::string& id, const std::string& decis
     std::size_t at = indexOf(state.events, id);
     if (at == std::string::npos) return Error::notFound();
     const Event& event = std::as_const(state.events)[at];
+    // Checked inside the update: the decision applies to the review the client saw, or not at all.
+    if (!admits(ifMatch, reviewTag(event))) return Error::preconditionFailed();
     // Asking for the status the event already has changes nothing and is not audited.
     if (event.reviewStatus != status) {
       std::string before = event.reviewStatus;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,19 @@
 #include "support/thread_annotations.h"
 
 namespace lumakor {
+
+// ExpectedTags is the precondition of a change that a client may send (its
+// If-Match header): the entity tags of the record as the client last saw it.
+// The change applies only while the record's current tag is one of them,
+// which the operation checks inside its update; otherwise it fails with
+// preconditionFailed and changes nothing. No value sets no precondition.
+using ExpectedTags = std::optional<std::vector<std::string>>;
+
+// admits tells whether a change under `ifMatch` may apply to a record whose
+// current entity tag is `tag`.
+inline bool admits(const ExpectedTags& ifMatch, std::string_view tag) {
+  return !ifMatch || std::find(ifMatch->begin(), ifMatch->end(), tag) != ifMatch->end();
+}
 
 // Repository owns the one current State of the process and its state file.
 // Reads take a snapshot; every change goes through update, which applies a
@@ -61,14 +75,24 @@ class Repository {
   [[nodiscard]] const std::string& path() const { return path_; }
 
   // ---- Operator commands (repository/operator_commands.cpp) ----
-  Result<Event> review(const std::string& id, const std::string& decision) EXCLUDES(updateMu_);
+  // review sets an event's review status; with `ifMatch`, only while the
+  // event's reviewTag is among those tags.
+  Result<Event> review(const std::string& id, const std::string& decision, const ExpectedTags& ifMatch = std::nullopt)
+      EXCLUDES(updateMu_);
+  // reviewTag is the entity tag of an event's review: its review status, quoted.
+  static std::string reviewTag(const Event& event);
   Result<Person> addPerson(const Person& person) EXCLUDES(updateMu_);
   Result<Camera> addCamera(const Camera& camera) EXCLUDES(updateMu_);
 
   // ---- Recording settings (repository/recording_settings_store.cpp) ----
   // saveRecordingSettings stores validated settings for a camera, auditing a
-  // real change; errNotFound when there is no such camera.
-  Status saveRecordingSettings(const std::string& cameraId, const RecordingSettings& settings) EXCLUDES(updateMu_);
+  // real change; errNotFound when there is no such camera. With `ifMatch`,
+  // only while the stored settings' recordingSettingsTag is among those tags.
+  Status saveRecordingSettings(const std::string& cameraId, const RecordingSettings& settings,
+                               const ExpectedTags& ifMatch = std::nullopt) EXCLUDES(updateMu_);
+  // recordingSettingsTag is the entity tag of a camera's settings: a digest
+  // of their JSON text, so that it changes whenever the stored settings do.
+  static std::string recordingSettingsTag(const RecordingSettings& settings);
 
   // ---- Scenario store (repository/scenario_store.cpp) ----
   Result<Scenario> saveScenario(const Scenario& scenario) EXCLUDES(updateMu_);

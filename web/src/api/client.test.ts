@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
-import { ApiError, apiGet, apiPost, apiUrl, messageOf, type Answer } from './client';
+import { ApiError, apiGet, apiGetTagged, apiPost, apiPostTagged, apiUrl, messageOf, refusedPrecondition, type Answer, type Refused } from './client';
 import type { components } from './schema';
 
-function answer(status: number, body: string, contentType = 'application/json; charset=utf-8'): Response {
-  return new Response(body, { status, headers: { 'Content-Type': contentType } });
+function answer(status: number, body: string, contentType = 'application/json; charset=utf-8', tag?: string): Response {
+  return new Response(body, { status, headers: { 'Content-Type': contentType, ...(tag ? { ETag: tag } : {}) } });
 }
 
 function stubFetch(result: Response | Error) {
@@ -68,6 +68,34 @@ describe('apiGet and apiPost', () => {
     expect([error.status, error.code, error.message]).toEqual([status, code, message]);
   });
 
+  it('reads the entity tag of an answer and sends it back as If-Match', async () => {
+    stubFetch(answer(200, '{"cameraId":"c1"}', undefined, '"0123456789abcdef"'));
+    await expect(apiGetTagged('/cameras/{id}/recording-settings', { path: { id: 'c1' } })).resolves.toEqual({
+      answer: { cameraId: 'c1' },
+      tag: '"0123456789abcdef"',
+    });
+    const fetchMock = stubFetch(answer(200, '{"cameraId":"c1"}', undefined, '"fedcba9876543210"'));
+    const saved = await apiPostTagged('/cameras/{id}/recording-settings', {} as never, { path: { id: 'c1' }, ifMatch: '"0123456789abcdef"' });
+    expect(saved.tag).toBe('"fedcba9876543210"');
+    const [, init] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
+    expect((init.headers as Record<string, string>)['If-Match']).toBe('"0123456789abcdef"');
+    // Without a tag, no precondition is sent.
+    const plain = stubFetch(answer(200, '{}'));
+    await apiPost('/events/{id}/review', { decision: 'confirm' }, { path: { id: 'e1' } });
+    expect((plain.mock.calls[0] as unknown as [string, RequestInit])[1].headers).not.toHaveProperty('If-Match');
+  });
+
+  it('gives the record as it is now with a refused precondition', async () => {
+    stubFetch(answer(412, '{"error":{"code":"review_changed","message":"The event was reviewed since it was read"},"event":{"id":"e1","reviewStatus":"dismissed"}}', undefined, '"dismissed"'));
+    const error = await failure(apiPost('/events/{id}/review', { decision: 'confirm' }, { path: { id: 'e1' }, ifMatch: '"pending"' }));
+    const refused = refusedPrecondition(error, '/events/{id}/review');
+    expect(refused?.tag).toBe('"dismissed"');
+    expect(refused?.answer.event).toEqual({ id: 'e1', reviewStatus: 'dismissed' });
+    expect(error.text).toBe('Событие уже проверено в другом месте: решение не применено.');
+    expect(refusedPrecondition(new ApiError(409, 'scenario_revision_conflict', 'x'), '/scenarios')).toBeNull();
+    expectTypeOf<Refused<'/cameras/{id}/recording-settings'>>().toEqualTypeOf<components['schemas']['SettingsConflict']>();
+  });
+
   it('reports a server that cannot be reached', async () => {
     stubFetch(new TypeError('Failed to fetch'));
     const error = await failure(apiPost('/people', { name: '', department: '' }));
@@ -97,7 +125,7 @@ describe('messageOf', () => {
       'method_not_allowed', 'json_required', 'body_too_large', 'invalid_json', 'route_not_found', 'invalid_date', 'site_not_found',
       'event_not_found', 'invalid_decision', 'invalid_person', 'invalid_camera', 'invalid_catalog_filter', 'catalog_unavailable',
       'persistence_failed', 'camera_not_found', 'invalid_recording_settings', 'invalid_motion_sample', 'invalid_scenario',
-      'scenario_limit', 'scenario_not_found', 'scenario_revision_conflict',
+      'scenario_limit', 'scenario_not_found', 'scenario_revision_conflict', 'recording_settings_changed', 'review_changed',
     ];
     for (const code of documented) expect(messageOf(new ApiError(400, code, 'English text')), code).toMatch(/[А-Яа-я]/);
   });

@@ -6,16 +6,26 @@
 import type { paths } from './schema';
 import { refusalText } from './refusals';
 
-/** The failure of one API call: HTTP status, the envelope's code and message (as sent). */
+/**
+ * The failure of one API call: HTTP status, the envelope's code and message
+ * (as sent), and for a refused precondition (412) the whole answer, which
+ * holds the record as it is now, with that record's entity tag.
+ */
 export class ApiError extends Error {
   readonly status: number;
   readonly code: string;
+  /** The failed answer's JSON when it was the envelope; null otherwise. */
+  readonly answer: unknown;
+  /** The failed answer's entity tag (ETag), null when it had none. */
+  readonly tag: string | null;
 
-  constructor(status: number, code: string, message: string) {
+  constructor(status: number, code: string, message: string, answer: unknown = null, tag: string | null = null) {
     super(message);
     this.name = 'ApiError';
     this.status = status;
     this.code = code;
+    this.answer = answer;
+    this.tag = tag;
   }
 
   /** What the operator reads: a Russian sentence chosen by the code. */
@@ -65,14 +75,25 @@ export type RouteQuery<R extends string, M extends Method = 'get'> = QueryOf<Ope
 
 /** Where a call goes: the values of the route's placeholders, and its query. */
 type CallOptions<O> = ([PathParamsOf<O>] extends [never] ? { path?: undefined } : { path: PathParamsOf<O> }) &
-  ([QueryOf<O>] extends [never] ? { query?: undefined } : { query?: QueryOf<O> });
+  ([QueryOf<O>] extends [never] ? { query?: undefined } : { query?: QueryOf<O> }) &
+  (HeadersOf<O> extends { 'If-Match'?: unknown } ? { ifMatch?: string | null } : { ifMatch?: undefined });
+type HeadersOf<O> = O extends { parameters: { header?: infer H } } ? NonNullable<H> : never;
 /** The options argument: required when the route has placeholders. */
 type CallArgs<O> = [PathParamsOf<O>] extends [never] ? [options?: CallOptions<O>] : [options: CallOptions<O>];
 
 /** Query values as any route takes them; empty and undefined values are left out. */
 type LooseQuery = Record<string, string | number | boolean | undefined | null>;
 
-type UrlOptions = { path?: unknown; query?: unknown } | undefined;
+type UrlOptions = { path?: unknown; query?: unknown; ifMatch?: string | null } | undefined;
+
+/** The answer of a refused precondition (412) of a route: the envelope beside the record as it is now. */
+export type Refused<R extends string> = Operation<R, 'post'> extends { responses: { 412: infer C } } ? JsonOf<C> : never;
+
+/** A JSON answer with its entity tag (the ETag header), to send back as If-Match with a later change. */
+export interface Tagged<T> {
+  answer: T;
+  tag: string | null;
+}
 
 /** Builds the same-origin address of a route with its placeholders filled in and its query. */
 export function apiUrl(route: string, options: { path?: unknown; query?: unknown } = {}): string {
@@ -100,7 +121,7 @@ async function errorFrom(response: Response): Promise<ApiError> {
     const envelope = JSON.parse(text) as { error?: { code?: unknown; message?: unknown } };
     const error = envelope?.error;
     if (error && typeof error.code === 'string' && typeof error.message === 'string') {
-      return new ApiError(response.status, error.code, error.message);
+      return new ApiError(response.status, error.code, error.message, envelope, response.headers.get('ETag'));
     }
   } catch {
     // Not JSON (a proxy's error page, say): described below.
@@ -120,34 +141,60 @@ async function fetchOrFail(url: string, init: RequestInit): Promise<Response> {
   }
 }
 
-/** Sends one request and reads its JSON answer. */
-async function send(method: 'GET' | 'POST', url: string, body?: unknown): Promise<unknown> {
-  const response = await fetchOrFail(url, {
+/** Sends one request and reads its JSON answer and entity tag. */
+async function send(method: 'GET' | 'POST', route: string, options: UrlOptions, body?: unknown): Promise<Tagged<unknown>> {
+  const headers: Record<string, string> = { Accept: 'application/json' };
+  if (body !== undefined) headers['Content-Type'] = 'application/json';
+  if (options?.ifMatch) headers['If-Match'] = options.ifMatch;
+  const response = await fetchOrFail(apiUrl(route, options), {
     method,
-    headers: body === undefined ? { Accept: 'application/json' } : { Accept: 'application/json', 'Content-Type': 'application/json' },
+    headers,
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   if (!response.ok) throw await errorFrom(response);
   const text = await response.text();
   try {
-    return JSON.parse(text);
+    return { answer: JSON.parse(text), tag: response.headers.get('ETag') };
   } catch {
     throw new ApiError(response.status, 'invalid_answer', 'Сервер прислал ответ, который не является JSON');
   }
 }
 
 /** GET of a route; the answer's JSON, typed as the description documents it. */
-export function apiGet<R extends GetRoute>(route: R, ...[options]: CallArgs<Operation<R, 'get'>>): Promise<Answer<R>> {
-  return send('GET', apiUrl(route, options as UrlOptions)) as Promise<Answer<R>>;
+export async function apiGet<R extends GetRoute>(route: R, ...[options]: CallArgs<Operation<R, 'get'>>): Promise<Answer<R>> {
+  return (await send('GET', route, options as UrlOptions)).answer as Answer<R>;
 }
 
-/** POST of a JSON body to a route; the answer's JSON. */
-export function apiPost<R extends PostRoute>(
+/** GET of a route with the answer's entity tag. */
+export function apiGetTagged<R extends GetRoute>(route: R, ...[options]: CallArgs<Operation<R, 'get'>>): Promise<Tagged<Answer<R>>> {
+  return send('GET', route, options as UrlOptions) as Promise<Tagged<Answer<R>>>;
+}
+
+/** POST of a JSON body to a route; the answer's JSON. `ifMatch` makes the change conditional. */
+export async function apiPost<R extends PostRoute>(
   route: R,
   body: Body<R>,
   ...[options]: CallArgs<Operation<R, 'post'>>
 ): Promise<Answer<R, 'post'>> {
-  return send('POST', apiUrl(route, options as UrlOptions), body) as Promise<Answer<R, 'post'>>;
+  return (await send('POST', route, options as UrlOptions, body)).answer as Answer<R, 'post'>;
+}
+
+/** POST of a JSON body with the answer's entity tag. */
+export function apiPostTagged<R extends PostRoute>(
+  route: R,
+  body: Body<R>,
+  ...[options]: CallArgs<Operation<R, 'post'>>
+): Promise<Tagged<Answer<R, 'post'>>> {
+  return send('POST', route, options as UrlOptions, body) as Promise<Tagged<Answer<R, 'post'>>>;
+}
+
+/**
+ * The answer of a change refused by its precondition (412): the record as it
+ * is now, with its tag; null for any other failure.
+ */
+export function refusedPrecondition<R extends PostRoute>(error: unknown, _route: R): Tagged<Refused<R>> | null {
+  if (!(error instanceof ApiError) || error.status !== 412 || error.answer === null) return null;
+  return { answer: error.answer as Refused<R>, tag: error.tag };
 }
 
 /** The CSV downloads: routes whose answer is a file rather than JSON. */

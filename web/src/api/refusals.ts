@@ -25,6 +25,7 @@ const kRefusalTexts: Record<string, string> = {
   site_not_found: 'Такого объекта нет.',
   event_not_found: 'Такого события нет: возможно, данные демо были созданы заново.',
   invalid_decision: 'Решение может быть только «подтвердить» или «отклонить».',
+  review_changed: 'Событие уже проверено в другом месте: решение не применено.',
   // Registration.
   invalid_person: `ФИО (${span(kPersonLimits.name)} символов) и отдел (${span(kPersonLimits.department)}) обязательны; должность — не длиннее ${kPersonLimits.role.max} символов.`,
   invalid_camera: `Название (${span(kCameraLimits.name)} символов) и зона (${span(kCameraLimits.zone)}) обязательны; разрешение — не длиннее ${kCameraLimits.resolution.max} символов.`,
@@ -35,6 +36,7 @@ const kRefusalTexts: Record<string, string> = {
   camera_not_found: 'Камера не найдена.',
   invalid_recording_settings: 'Настройки записи не приняты.',
   invalid_motion_sample: 'Неверные параметры тестового движения.',
+  recording_settings_changed: 'Настройки записи уже изменены в другом месте: сохранение не выполнено.',
   invalid_scenario: 'Сценарий не принят.',
   scenario_limit: 'Достигнуто наибольшее число сценариев.',
   scenario_not_found: 'Сценарий не найден.',

@@ -179,6 +179,13 @@ export interface paths {
          * @description Any event may be reviewed again; asking for the status it already
          *     has changes nothing and writes no audit entry. The answer carries the
          *     attendance report of the demo day for all sites after the change.
+         *
+         *     The entity tag of an event's review is its `reviewStatus` in double
+         *     quotes (`"pending"`, `"confirmed"`, `"dismissed"`), so a client can
+         *     name the decision it last showed from any listing of the event. With
+         *     `If-Match`, the decision applies only while the event still has that
+         *     status; otherwise the answer is 412 `review_changed` with the event
+         *     as it is now.
          */
         post: operations["review"];
         delete?: never;
@@ -254,6 +261,12 @@ export interface paths {
          * @description The body must carry every field. Settings are validated before the
          *     camera is looked up. A save that changes the settings writes one
          *     audit entry with the old and new settings as JSON text.
+         *
+         *     With `If-Match` (the `ETag` of the settings the client edited), the
+         *     save applies only while the stored settings still have that tag;
+         *     otherwise it answers 412 `recording_settings_changed` with the
+         *     settings stored now. Validation (400) and the camera (404) are
+         *     checked first.
          */
         post: operations["saveRecordingSettings"];
         delete?: never;
@@ -556,6 +569,11 @@ export interface components {
             attendance: components["schemas"]["Attendance"];
             event: components["schemas"]["Event"];
         };
+        /** @description A review refused by its precondition, with the event as it is now */
+        ReviewConflict: {
+            error: components["schemas"]["ErrorEnvelope"]["error"];
+            event: components["schemas"]["Event"];
+        };
         PersonRequest: {
             name?: string;
             role?: string;
@@ -623,6 +641,11 @@ export interface components {
             recording: false;
             /** @constant */
             runtime: "not_connected";
+            settings: components["schemas"]["RecordingSettings"];
+        };
+        /** @description A save refused by its precondition, with the settings stored now */
+        SettingsConflict: {
+            error: components["schemas"]["ErrorEnvelope"]["error"];
             settings: components["schemas"]["RecordingSettings"];
         };
         MotionSample: {
@@ -865,7 +888,8 @@ export interface components {
          *     it; this covers the rest: 404 `route_not_found` for a method the path
          *     does not take, and the guard's answers to requests other than GET and
          *     POST (405 `method_not_allowed`; for an OPTIONS preflight 400
-         *     `origin_required`, 403 `header_not_allowed`)
+         *     `origin_required`, 403 `header_not_allowed` for a header other than
+         *     Content-Type and If-Match)
          */
         Error: {
             headers: {
@@ -972,6 +996,17 @@ export interface components {
     parameters: {
         /** @description The record's id (one path segment, percent-decoded) */
         Id: string;
+        /**
+         * @description The `ETag` of the settings the change was made from, or a
+         *     comma-separated list of tags; `*` applies the save whatever is stored
+         */
+        SettingsIfMatch: string;
+        /**
+         * @description The review status the decision was made on, as its tag (`"pending"`,
+         *     `"confirmed"` or `"dismissed"`), or a comma-separated list of them;
+         *     `*` applies the decision whatever the status
+         */
+        ReviewIfMatch: string;
         /** @description A site id; empty or absent means all sites */
         SiteId: string;
         /** @description The day, YYYY-MM-DD; empty or absent means the demo day 2026-10-24 */
@@ -990,7 +1025,15 @@ export interface components {
         CatalogLimit: number;
     };
     requestBodies: never;
-    headers: never;
+    headers: {
+        /**
+         * @description The strong entity tag of the camera's stored settings: a digest of
+         *     their JSON text, which changes whenever the settings change
+         */
+        SettingsTag: string;
+        /** @description The entity tag of the event's review, its `reviewStatus` in double quotes */
+        ReviewTag: "\"pending\"" | "\"confirmed\"" | "\"dismissed\"";
+    };
     pathItems: never;
 }
 export type $defs = Record<string, never>;
@@ -1269,7 +1312,14 @@ export interface operations {
     review: {
         parameters: {
             query?: never;
-            header?: never;
+            header?: {
+                /**
+                 * @description The review status the decision was made on, as its tag (`"pending"`,
+                 *     `"confirmed"` or `"dismissed"`), or a comma-separated list of them;
+                 *     `*` applies the decision whatever the status
+                 */
+                "If-Match"?: components["parameters"]["ReviewIfMatch"];
+            };
             path: {
                 /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
@@ -1285,6 +1335,7 @@ export interface operations {
             /** @description The reviewed event and the attendance after the change */
             200: {
                 headers: {
+                    ETag: components["headers"]["ReviewTag"];
                     [name: string]: unknown;
                 };
                 content: {
@@ -1308,6 +1359,20 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /**
+             * @description `review_changed` ("The event was reviewed since it was read"): the
+             *     event's review status is not the one `If-Match` names. Nothing was
+             *     changed; the event as it is now comes with the refusal.
+             */
+            412: {
+                headers: {
+                    ETag: components["headers"]["ReviewTag"];
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ReviewConflict"];
                 };
             };
             413: components["responses"]["BodyTooLarge"];
@@ -1441,6 +1506,7 @@ export interface operations {
             /** @description The settings answer */
             200: {
                 headers: {
+                    ETag: components["headers"]["SettingsTag"];
                     [name: string]: unknown;
                 };
                 content: {
@@ -1465,7 +1531,13 @@ export interface operations {
     saveRecordingSettings: {
         parameters: {
             query?: never;
-            header?: never;
+            header?: {
+                /**
+                 * @description The `ETag` of the settings the change was made from, or a
+                 *     comma-separated list of tags; `*` applies the save whatever is stored
+                 */
+                "If-Match"?: components["parameters"]["SettingsIfMatch"];
+            };
             path: {
                 /** @description The record's id (one path segment, percent-decoded) */
                 id: components["parameters"]["Id"];
@@ -1481,6 +1553,7 @@ export interface operations {
             /** @description The settings answer with the saved settings */
             200: {
                 headers: {
+                    ETag: components["headers"]["SettingsTag"];
                     [name: string]: unknown;
                 };
                 content: {
@@ -1504,6 +1577,21 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ErrorEnvelope"];
+                };
+            };
+            /**
+             * @description `recording_settings_changed` ("Настройки записи уже изменены:
+             *     сохранение не выполнено"): the stored settings no longer have the
+             *     tag that `If-Match` names. Nothing was saved; the settings stored
+             *     now come with the refusal.
+             */
+            412: {
+                headers: {
+                    ETag: components["headers"]["SettingsTag"];
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SettingsConflict"];
                 };
             };
             413: components["responses"]["BodyTooLarge"];

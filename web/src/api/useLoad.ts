@@ -18,6 +18,12 @@ export interface Loaded<T> {
   refresh: () => void;
   /** Replaces the data without loading (after a change the server answered); drops answers still on the way. */
   setData: (data: T) => void;
+  /**
+   * Changes the data as it is when the change lands (after a change the
+   * server answered), so that an answer read meanwhile is not written over
+   * by data captured before. Nothing happens while there is no data.
+   */
+  updateData: (change: (data: T) => T) => void;
 }
 
 export interface LoadOptions {
@@ -103,6 +109,9 @@ export function useLoad<T>(load: () => Promise<T>, key: string, options: LoadOpt
     latest.current++;
     setState({ data, dataKey: keyRef.current, error: null, errorCode: null, loading: false });
   }, []);
+  const updateData = useCallback((change: (data: T) => T) => {
+    setState((s) => (s.data === null ? s : { ...s, data: change(s.data) }));
+  }, []);
   return {
     data: state.data,
     current: state.dataKey === key && state.data !== null,
@@ -112,5 +121,6 @@ export function useLoad<T>(load: () => Promise<T>, key: string, options: LoadOpt
     reload,
     refresh,
     setData,
+    updateData,
   };
 }

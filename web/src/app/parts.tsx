@@ -2,6 +2,7 @@
 import type { ReactNode } from 'react';
 import type { Site } from '../api/types';
 import { statusTone } from '../lib/labels';
+import { cameraHash } from '../lib/cameras';
 
 /** A failure to show: the server's message, with a way to try again. */
 export function ErrorBanner({ message, onRetry }: { message: string | null; onRetry?: () => void }) {
@@ -90,5 +91,14 @@ export function TableScroll({ label, children }: { label: string; children: Reac
     <div className="table-scroll" role="region" aria-label={label} tabIndex={0}>
       {children}
     </div>
+  );
+}
+
+/** A camera's name as a link to its recording settings. */
+export function CameraLink({ cameraId, children }: { cameraId: string; children: ReactNode }) {
+  return (
+    <a href={cameraHash(cameraId)} data-testid="camera-link">
+      {children}
+    </a>
   );
 }

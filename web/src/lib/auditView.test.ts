@@ -4,8 +4,10 @@ import { describeValue, flatten, parseRecord, recordChanges } from './auditView'
 describe('describeValue', () => {
   it.each([
     ['pending', 'Ожидает проверки'],
-    ['revision=2; simulation_only', 'ревизия 2; только симуляция'],
-    ['archived; revision=3', 'в архиве; ревизия 3'],
+    ['revision=2; simulation_only', 'версия 2; только симуляция'],
+    ['archived; revision=3', 'в архиве; версия 3'],
+    ['planned; run-0123456789abcdef01234567; delivery_disabled', 'итог проверки: план построен; прогон записан в историю; доставка отключена'],
+    ['review_required', 'итог проверки: нужна проверка оператором'],
     ['something new', 'something new'],
   ])('%s', (value, words) => {
     expect(describeValue(value)).toBe(words);
@@ -37,5 +39,36 @@ describe('recordChanges', () => {
     expect(parseRecord('{broken')).toBeNull();
     expect(parseRecord(undefined)).toBeNull();
     expect([...flatten({ a: { b: [1, 2] } }).keys()]).toEqual(['a.b[0]', 'a.b[1]']);
+  });
+});
+
+describe('a scenario record in words', () => {
+  it('is told from other records and listed field by field with labels', async () => {
+    const { looksLikeScenario, scenarioWords } = await import('./auditView');
+    const scenario = {
+      id: 'scenario-1',
+      revision: 2,
+      name: 'Дым у входа',
+      description: '',
+      enabled: true,
+      cameraId: 'camera-9',
+      zone: '',
+      objectId: '',
+      trigger: { mode: 'any', eventTypes: ['smoke'], withinSeconds: 0 },
+      conditions: { minConfidence: 0.8, minDurationSeconds: 0, plateNumbers: [], schedule: { enabled: false, days: [], start: '', end: '', timezone: '' } },
+      cooldownSeconds: 60,
+      actions: [],
+      requireReview: false,
+    };
+    expect(looksLikeScenario(scenario)).toBe(true);
+    expect(looksLikeScenario({ mode: 'off', sensitivity: 60 })).toBe(false);
+    const words = scenarioWords(scenario as never, (id) => `камера ${id}`);
+    expect(words.slice(0, 4)).toEqual([
+      { label: 'Название', value: 'Дым у входа' },
+      { label: 'Описание', value: '—' },
+      { label: 'Включён', value: 'да' },
+      { label: 'Камера', value: 'камера camera-9' },
+    ]);
+    expect(JSON.stringify(words)).not.toMatch(/smoke|any|eventTypes/);
   });
 });

@@ -1,6 +1,8 @@
 // The audit log as the operator reads it: values in words instead of the
 // server's codes, and settings shown as what changed rather than two JSON texts.
 import { reviewStatusLabel } from './labels';
+import { dispositions, type Scenario } from './scenario';
+import { describeValue as describeField, scenarioFields, valueAt } from './scenarioConflict';
 
 /** Words for the short state codes that audit entries record. */
 const kStateWords: Record<string, string> = {
@@ -15,10 +17,16 @@ const kStateWords: Record<string, string> = {
   disabled: 'выключен',
   enabled: 'включён',
   fictional_data_only: 'только вымышленные данные',
+  delivery_disabled: 'доставка отключена',
   'local-demo': 'демо-стенд',
+  ...Object.fromEntries(Object.entries(dispositions).map(([code, label]) => [code, `итог проверки: ${label.toLowerCase()}`])),
 };
 
-/** A short audit value ("revision=2; simulation_only") in words; parts the console does not know stay as they are. */
+/**
+ * A short audit value ("revision=2; simulation_only") in words. A run's id
+ * names the stored run, shown with its time in the run history; parts the
+ * console does not know stay as they are.
+ */
 export function describeValue(text: string): string {
   return text
     .split(';')
@@ -26,7 +34,8 @@ export function describeValue(text: string): string {
     .filter(Boolean)
     .map((part) => {
       const revision = /^revision=(\d+)$/.exec(part);
-      if (revision) return `ревизия ${revision[1]}`;
+      if (revision) return `версия ${revision[1]}`;
+      if (/^run-[0-9a-f]+$/.test(part)) return 'прогон записан в историю';
       return kStateWords[part] ?? part;
     })
     .join('; ');
@@ -81,4 +90,14 @@ export function recordChanges(before: unknown, after: unknown): FieldChange[] {
     if (!now.has(path)) changes.push({ path, before: value, after: null });
   }
   return changes;
+}
+
+/** Whether a record read from the audit log is a scenario (an archived one keeps its whole record). */
+export function looksLikeScenario(record: unknown): record is Scenario {
+  return record !== null && typeof record === 'object' && 'trigger' in record && 'revision' in record && 'name' in record;
+}
+
+/** A scenario's fields in words, in the order of the editor: each label with its value. */
+export function scenarioWords(scenario: Scenario, cameraName: (id: string) => string): { label: string; value: string }[] {
+  return scenarioFields.map((field) => ({ label: field.label, value: describeField(field.path, valueAt(scenario, field.path), cameraName) }));
 }

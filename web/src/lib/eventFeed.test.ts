@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Event } from '../api/types';
-import { nextPendingAfter, pendingCount, replaceEvent, sortFeed } from './eventFeed';
+import { arrangeFeed, holdFeed, nextPendingAfter, nextPendingIn, pendingCount, replaceEvent, sortFeed, withOwnDecision } from './eventFeed';
 
 function event(id: string, occurredAt: string, reviewStatus: string): Event {
   return { id, siteId: 's', cameraId: 'c', type: 'entry', occurredAt, reviewStatus, title: id } as Event;
@@ -56,5 +56,36 @@ describe('nextPendingAfter', () => {
   });
   it('is null once nothing waits', () => {
     expect(nextPendingAfter([event('x', '2026-10-24T12:00:00+10:00', 'pending')], 'x')).toBeNull();
+  });
+});
+
+describe('a held queue', () => {
+  const first = event('first', '2026-10-24T12:00:00+10:00', 'pending');
+  const second = event('second', '2026-10-24T11:00:00+10:00', 'pending');
+  const done = event('done', '2026-10-24T13:00:00+10:00', 'confirmed');
+  const events = [done, second, first];
+  const held = holdFeed(events);
+  const confirmed = (e: Event): Event => ({ ...e, reviewStatus: 'confirmed' });
+  const later = event('later', '2026-10-24T14:00:00+10:00', 'pending');
+
+  // Each row: what the server answers now, how the operator's queue was held, and what it shows.
+  it.each([
+    ['nothing held: feed order', events, null, ['first', 'second', 'done'], 0, [], false],
+    ['nothing changed', events, held, ['first', 'second', 'done'], 0, [], false],
+    ['the first confirmed elsewhere stays where it is, marked', [done, second, confirmed(first)], held, ['first', 'second', 'done'], 0, ['first'], true],
+    ['a new event is counted, not inserted', [...events, later], held, ['first', 'second', 'done'], 1, [], true],
+    ['the operator\'s own decision is not marked', [done, second, confirmed(first)], withOwnDecision(held, confirmed(first)), ['first', 'second', 'done'], 0, [], true],
+  ] as const)('%s', (_label, now, hold, order, arrived, changed, stale) => {
+    const view = arrangeFeed(now, hold);
+    expect(view.rows.map((e) => e.id)).toEqual(order);
+    expect(view.arrived).toBe(arrived);
+    expect([...view.changed]).toEqual(changed);
+    expect(view.stale).toBe(stale);
+  });
+
+  it('goes on to the next pending row in the order shown', () => {
+    const rows = arrangeFeed([done, second, confirmed(first)], held).rows;
+    expect(nextPendingIn(rows, 'done')).toBe('second');
+    expect(nextPendingIn([first, second], 'first')).toBe('second');
   });
 });

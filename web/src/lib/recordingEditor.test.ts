@@ -39,7 +39,7 @@ function run(...actions: RecordingAction[]): RecordingState {
   return actions.reduce(recordingReducer, initialRecordingState());
 }
 
-const loaded: RecordingAction = { type: 'loaded', settings, runtime: 'not_connected' };
+const loaded: RecordingAction = { type: 'loaded', settings, runtime: 'not_connected', tag: '"t1"' };
 const triangle = [
   { x: 0.1, y: 0.1 },
   { x: 0.5, y: 0.1 },
@@ -86,6 +86,29 @@ describe('recording editor state', () => {
     expect(changed).toMatchObject({ decision: null, saveError: null });
     const reloaded = recordingReducer(run(loaded, { type: 'addZone' }, { type: 'decided', decision }), { type: 'load' });
     expect(reloaded).toMatchObject({ edited: null, decision: null, selected: -1, loading: true });
+  });
+
+  it('on a refused save keeps the draft beside the stored settings, then re-applies it or takes the stored ones', () => {
+    const fresh: Settings = { ...settings, mode: 'continuous', sensitivity: 90 };
+    const refused = run(loaded, { type: 'addZone' }, { type: 'saving' }, { type: 'conflict', fresh, tag: '"t2"' });
+    expect(refused.conflict).toEqual({ base: settings, fresh, freshTag: '"t2"' });
+    expect(refused).toMatchObject({ saving: false, tag: '"t1"', saved: settings });
+    expect(refused.edited?.zones).toHaveLength(1);
+
+    const reapplied = recordingReducer(refused, { type: 'reapply' });
+    expect(reapplied).toMatchObject({ conflict: null, tag: '"t2"', saved: fresh });
+    expect(reapplied.edited).toMatchObject({ mode: 'continuous', sensitivity: 90 });
+    expect(reapplied.edited?.zones).toHaveLength(1);
+    expect(hasWorkToLose(reapplied)).toBe(true);
+
+    const dropped = recordingReducer(refused, { type: 'takeFresh' });
+    expect(dropped).toMatchObject({ conflict: null, tag: '"t2"', saved: fresh, edited: fresh, selected: -1 });
+    expect(hasWorkToLose(dropped)).toBe(false);
+
+    // Without edits of its own, the stale draft just takes the stored settings.
+    const untouched = run(loaded, { type: 'saving' }, { type: 'conflict', fresh, tag: '"t2"' });
+    expect(untouched).toMatchObject({ conflict: null, edited: fresh, tag: '"t2"' });
+    expect(untouched.notice).toMatch(/^Настройки изменены в другом месте/);
   });
 
   it('discards edits back to the saved settings', () => {

@@ -5,6 +5,7 @@
 
 import type { components } from '../api/schema';
 import { deleteVertex, insertVertex, kMaxVertices, moveVertex, type Point } from './polygon';
+import { reapplySettings, type SettingsConflict } from './settingsConflict';
 import {
   defaultSample,
   drawnZones,
@@ -27,6 +28,12 @@ export interface RecordingState {
   /** The settings as the server last gave them, and as the operator has edited them. */
   saved: Settings | null;
   edited: Settings | null;
+  /** The entity tag of `saved`: a save names it, so that it cannot overwrite a save it has not seen. */
+  tag: string | null;
+  /** A save refused because other settings were stored meanwhile, waiting for the operator's choice. */
+  conflict: SettingsConflict | null;
+  /** What just happened to the draft, said once (a conflict resolved). */
+  notice: string | null;
   runtime: string;
   loading: boolean;
   loadError: string | null;
@@ -48,7 +55,7 @@ export interface RecordingState {
 
 export type RecordingAction =
   | { type: 'load' }
-  | { type: 'loaded'; settings: Settings; runtime: string }
+  | { type: 'loaded'; settings: Settings; runtime: string; tag: string | null }
   | { type: 'loadFailed'; message: string }
   | { type: 'edit'; settings: Settings }
   | { type: 'changeZone'; index: number; zone: DrawnZone }
@@ -63,8 +70,11 @@ export type RecordingAction =
   | { type: 'insertVertex'; zone: number; after: number }
   | { type: 'deleteVertex'; zone: number; vertex: number }
   | { type: 'saving' }
-  | { type: 'saved'; settings: Settings }
+  | { type: 'saved'; settings: Settings; tag: string | null }
   | { type: 'saveFailed'; message: string }
+  | { type: 'conflict'; fresh: Settings; tag: string | null }
+  | { type: 'reapply' }
+  | { type: 'takeFresh' }
   | { type: 'discard' }
   | { type: 'sample'; sample: MotionSample }
   | { type: 'simulating'; sample: MotionSample }
@@ -75,6 +85,9 @@ export function initialRecordingState(): RecordingState {
   return {
     saved: null,
     edited: null,
+    tag: null,
+    conflict: null,
+    notice: null,
     runtime: '',
     loading: false,
     loadError: null,
@@ -101,9 +114,24 @@ export const kKeyboardZone: readonly Point[] = [
   { x: 0.35, y: 0.65 },
 ];
 
-/** Settings edited: the decision, the "saved" note and a refusal of the earlier settings no longer hold. */
+/** Settings edited: the decision, the "saved" note, a notice and a refusal of the earlier settings no longer hold. */
 function edited(state: RecordingState, settings: Settings): RecordingState {
-  return { ...state, edited: settings, decision: null, savedNote: false, saveError: null };
+  return { ...state, edited: settings, decision: null, savedNote: false, saveError: null, notice: null };
+}
+
+/** The stored settings replace the draft: nothing selected or drawn refers to the old zones any more. */
+function openStored(state: RecordingState, settings: Settings, tag: string | null, notice: string): RecordingState {
+  return {
+    ...edited(state, settings),
+    saved: settings,
+    tag,
+    conflict: null,
+    saving: false,
+    notice,
+    draft: [],
+    selected: -1,
+    selectedVertex: -1,
+  };
 }
 
 function withZones(state: RecordingState, zones: Zone[]): RecordingState {
@@ -125,7 +153,7 @@ export function recordingReducer(state: RecordingState, action: RecordingAction)
       // Nothing drawn, selected or decided for the previous camera carries over.
       return { ...initialRecordingState(), sample: state.sample, loading: true };
     case 'loaded':
-      return { ...state, loading: false, saved: action.settings, edited: action.settings, runtime: action.runtime };
+      return { ...state, loading: false, saved: action.settings, edited: action.settings, runtime: action.runtime, tag: action.tag };
     case 'loadFailed':
       return { ...state, loading: false, loadError: action.message };
     case 'edit':
@@ -182,11 +210,37 @@ export function recordingReducer(state: RecordingState, action: RecordingAction)
     case 'saving':
       return { ...state, saving: true, saveError: null, savedNote: false };
     case 'saved':
-      return { ...state, saving: false, saved: action.settings, edited: action.settings, savedNote: true };
+      return { ...state, saving: false, saved: action.settings, edited: action.settings, tag: action.tag, savedNote: true, notice: null };
     case 'saveFailed':
       return { ...state, saving: false, saveError: action.message };
+    case 'conflict':
+      // Without edits of its own the draft simply takes the stored version.
+      if (!state.saved || !hasUnsavedChanges(state.saved, state.edited)) {
+        return openStored(state, action.fresh, action.tag, 'Настройки изменены в другом месте: показаны сохранённые сейчас.');
+      }
+      return { ...state, saving: false, conflict: { base: state.saved, fresh: action.fresh, freshTag: action.tag }, notice: null };
+    case 'reapply': {
+      const conflict = state.conflict;
+      if (!conflict || !state.edited) return state;
+      return {
+        ...edited(state, reapplySettings(conflict.base, conflict.fresh, state.edited)),
+        saved: conflict.fresh,
+        tag: conflict.freshTag,
+        conflict: null,
+        notice: 'Ваши изменения перенесены на сохранённые сейчас настройки. Проверьте их и сохраните.',
+        draft: [],
+        selected: -1,
+        selectedVertex: -1,
+      };
+    }
+    case 'takeFresh':
+      return state.conflict
+        ? openStored(state, state.conflict.fresh, state.conflict.freshTag, 'Ваши изменения отброшены: показаны сохранённые сейчас настройки.')
+        : state;
     case 'discard':
-      return state.saved ? { ...edited(state, state.saved), saveError: null, draft: [], selected: -1, selectedVertex: -1 } : state;
+      return state.saved
+        ? { ...edited(state, state.saved), saveError: null, draft: [], selected: -1, selectedVertex: -1, notice: 'Несохранённые изменения отменены.' }
+        : state;
     case 'sample':
       return { ...state, sample: action.sample };
     case 'simulating':

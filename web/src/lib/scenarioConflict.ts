@@ -39,7 +39,8 @@ export const scenarioFields: readonly ScenarioField[] = [
   { path: ['requireReview'], label: 'Проверка оператором' },
 ];
 
-function valueAt(scenario: Scenario, path: FieldPath): unknown {
+/** valueAt reads the value of a field of a scenario by its path. */
+export function valueAt(scenario: Scenario, path: FieldPath): unknown {
   let value: unknown = scenario;
   for (const key of path) value = value !== null && typeof value === 'object' ? (value as Record<string, unknown>)[key] : undefined;
   return value;

@@ -2,9 +2,11 @@ import type { ScreenProps } from '../app/routes';
 import { apiGet } from '../api/client';
 import type { AuditEntry } from '../api/types';
 import { useLoad } from '../api/useLoad';
-import { EmptyRow, ErrorBanner, Progress, TableScroll } from '../app/parts';
-import { describeValue, parseRecord, recordChanges } from '../lib/auditView';
+import { CameraLink, EmptyRow, ErrorBanner, Progress, TableScroll } from '../app/parts';
+import { describeValue, looksLikeScenario, parseRecord, recordChanges, scenarioWords } from '../lib/auditView';
+import { looksLikeSettings, settingFields, settingsChanges, zoneWords } from '../lib/settingsWords';
 import { formatDateTime } from '../lib/demoTime';
+import { cameraTitle } from '../lib/cameras';
 import { formatHash } from '../lib/hashRoute';
 import { auditActionLabel, kAuditActions } from '../lib/labels';
 import './audit.css';
@@ -17,8 +19,14 @@ const kActors: Record<string, string> = {
   'demo-seeder': 'генератор демо-данных',
 };
 
-/** Names of the records an audit entry can point at, by id. */
-async function loadNames(): Promise<Map<string, string>> {
+/** Names of the records an audit entry can point at, by id, and which of them are cameras. */
+interface Names {
+  names: Map<string, string>;
+  /** Each camera in full ("name · zone — site"), for records that name a camera by id. */
+  cameras: Map<string, string>;
+}
+
+async function loadNames(): Promise<Names> {
   const [view, scenarios] = await Promise.all([apiGet('/bootstrap'), apiGet('/scenarios').catch(() => null)]);
   const names = new Map<string, string>([['local-demo', 'демо-стенд']]);
   const sites = new Map((view.sites ?? []).map((site) => [site.id, site.name]));
@@ -29,35 +37,80 @@ async function loadNames(): Promise<Map<string, string>> {
   for (const scenario of [...(scenarios?.scenarios ?? []), ...(scenarios?.archivedScenarios ?? [])]) {
     names.set(scenario.id, `сценарий «${scenario.name}»`);
   }
-  return names;
+  const cameras = new Map((view.cameras ?? []).map((camera) => [camera.id, cameraTitle(camera, sites.get(camera.siteId) ?? 'объект не найден')]));
+  return { names, cameras };
 }
 
-/** A before/after value: a record's changed fields, a long record folded, a short value in words. */
-function Value({ text, other, side }: { text?: string; other?: string; side: 'before' | 'after' }) {
+/** Lines of words as a list. */
+function Lines({ lines, testId }: { lines: readonly string[]; testId?: string }) {
+  if (lines.length === 0) return <span className="muted">без изменений</span>;
+  return (
+    <ul className="changes" data-testid={testId}>
+      {lines.map((line, i) => (
+        <li key={i}>{line}</li>
+      ))}
+    </ul>
+  );
+}
+
+/** A record kept whole (an archived scenario, settings): its fields in words, folded. */
+function WholeRecord({ record, cameraName }: { record: unknown; cameraName: (id: string) => string }) {
+  if (looksLikeScenario(record)) {
+    return (
+      <details data-testid="audit-record">
+        <summary>
+          сценарий «{record.name}», версия {record.revision}
+        </summary>
+        <dl className="record-fields">
+          {scenarioWords(record, cameraName).map((field) => (
+            <div key={field.label}>
+              <dt>{field.label}</dt>
+              <dd>{field.value}</dd>
+            </div>
+          ))}
+        </dl>
+      </details>
+    );
+  }
+  if (looksLikeSettings(record)) {
+    return (
+      <details data-testid="audit-record">
+        <summary>настройки записи</summary>
+        <Lines
+          lines={[
+            ...settingFields.map((field) => `${field.label}: ${field.describe(record[field.key])}`),
+            ...(record.zones ?? []).map((zone) => `Зона ${zoneWords(zone)}`),
+          ]}
+        />
+      </details>
+    );
+  }
+  // A record of a kind this console does not know: its fields as they are.
+  return (
+    <details data-testid="audit-record">
+      <summary>запись целиком</summary>
+      <pre>{JSON.stringify(record, null, 2)}</pre>
+    </details>
+  );
+}
+
+/** A before/after value: what a change of a record did, a record kept whole, or a short value in words. */
+function Value({ text, other, side, cameraName }: { text?: string; other?: string; side: 'before' | 'after'; cameraName: (id: string) => string }) {
   if (!text) return <span className="muted">—</span>;
   const record = parseRecord(text);
   if (record === null) return <span>{describeValue(text)}</span>;
   const otherRecord = parseRecord(other);
-  if (otherRecord !== null) {
-    // Both sides are records: the difference is shown once, in the "after" column.
-    if (side === 'before') return <span className="muted">см. изменения →</span>;
-    const changes = recordChanges(otherRecord, record);
-    if (changes.length === 0) return <span className="muted">без изменений</span>;
-    return (
-      <ul className="changes" data-testid="audit-changes">
-        {changes.map((change) => (
-          <li key={change.path}>
-            <code>{change.path}</code>: {change.before ?? <span className="muted">нет</span>} → {change.after ?? <span className="muted">нет</span>}
-          </li>
-        ))}
-      </ul>
-    );
+  if (otherRecord === null) return <WholeRecord record={record} cameraName={cameraName} />;
+  // Both sides are records: the difference is shown once, in the "after" column.
+  if (side === 'before') return <span className="muted">см. изменения →</span>;
+  if (looksLikeSettings(otherRecord) && looksLikeSettings(record)) {
+    return <Lines lines={settingsChanges(otherRecord, record)} testId="audit-changes" />;
   }
   return (
-    <details>
-      <summary>запись целиком</summary>
-      <pre>{JSON.stringify(record, null, 2)}</pre>
-    </details>
+    <Lines
+      lines={recordChanges(otherRecord, record).map((change) => `${change.path}: ${change.before ?? 'нет'} → ${change.after ?? 'нет'}`)}
+      testId="audit-changes"
+    />
   );
 }
 
@@ -66,7 +119,8 @@ export default function Audit({ query }: ScreenProps) {
   const names = useLoad(loadNames, 'audit-names');
   const action = query.get('action') ?? '';
   const target = query.get('target') ?? '';
-  const nameOf = (id: string) => names.data?.get(id);
+  const nameOf = (id: string) => names.data?.names.get(id);
+  const cameraName = (id: string) => names.data?.cameras.get(id) ?? 'камера не найдена';
 
   const newestFirst = [...(audit.data?.entries ?? [])].reverse();
   const needle = target.trim().toLowerCase();
@@ -142,14 +196,18 @@ export default function Audit({ query }: ScreenProps) {
                       <strong>{auditActionLabel(entry.action)}</strong>
                     </td>
                     <td data-label="Объект" data-testid="audit-target-name">
-                      {nameOf(entry.targetId) ?? entry.targetId}
+                      {names.data?.cameras.has(entry.targetId) ? (
+                        <CameraLink cameraId={entry.targetId}>{nameOf(entry.targetId)}</CameraLink>
+                      ) : (
+                        (nameOf(entry.targetId) ?? entry.targetId)
+                      )}
                       {nameOf(entry.targetId) && <div className="muted small">{entry.targetId}</div>}
                     </td>
                     <td data-label="Было">
-                      <Value text={entry.before} other={entry.after} side="before" />
+                      <Value text={entry.before} other={entry.after} side="before" cameraName={cameraName} />
                     </td>
                     <td data-label="Стало">
-                      <Value text={entry.after} other={entry.before} side="after" />
+                      <Value text={entry.after} other={entry.before} side="after" cameraName={cameraName} />
                     </td>
                     <td className="muted" data-label="Кто">{kActors[entry.actor] ?? entry.actor}</td>
                   </tr>

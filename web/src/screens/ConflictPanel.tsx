@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'react';
 import { compareVersions, describeValue } from '../lib/scenarioConflict';
 import type { Scenario } from '../lib/scenario';
 import type { Conflict } from '../lib/scenarioWorkbench';
+import ConflictTable from './ConflictTable';
 
 export interface ConflictPanelProps {
   conflict: Conflict;
@@ -44,35 +45,20 @@ export default function ConflictPanel({ conflict, draft, cameraName, onReapply, 
             Вы редактировали версию {base.revision}, а за это время сохранена версия {fresh.revision}. Ваш черновик не
             потерян. Что изменилось:
           </p>
-          <div className="table-scroll">
-            <table className="grid conflict-fields" data-testid="conflict-fields">
-              <caption className="visually-hidden">Различия версий сценария</caption>
-              <thead>
-                <tr>
-                  <th scope="col">Поле</th>
-                  <th scope="col">Было (версия {base.revision})</th>
-                  <th scope="col">Сохранено сейчас (версия {fresh.revision})</th>
-                  <th scope="col">В вашем черновике</th>
-                </tr>
-              </thead>
-              <tbody>
-                {compareVersions(base, fresh, draft).map((change) => (
-                  <tr key={change.field.path.join('.')} data-field={change.field.path.join('.')}>
-                    <th scope="row">{change.field.label}</th>
-                    <td>{show(change.field.path, change.base)}</td>
-                    <td className={change.storedChanged ? 'changed' : undefined}>
-                      {show(change.field.path, change.stored)}
-                      {change.storedChanged && <span className="change-mark"> (изменено)</span>}
-                    </td>
-                    <td className={change.draftChanged ? 'changed' : undefined}>
-                      {show(change.field.path, change.draft)}
-                      {change.draftChanged && <span className="change-mark"> (ваше)</span>}
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          </div>
+          <ConflictTable
+            caption="Различия версий сценария"
+            baseHeading={`Было (версия ${base.revision})`}
+            storedHeading={`Сохранено сейчас (версия ${fresh.revision})`}
+            rows={compareVersions(base, fresh, draft).map((change) => ({
+              key: change.field.path.join('.'),
+              label: change.field.label,
+              base: show(change.field.path, change.base),
+              stored: show(change.field.path, change.stored),
+              draft: show(change.field.path, change.draft),
+              storedChanged: change.storedChanged,
+              draftChanged: change.draftChanged,
+            }))}
+          />
           <p className="muted note">
             Перенос берёт версию {fresh.revision} и ставит в неё ваши значения тех полей, которые вы меняли; остальные поля
             остаются как в сохранённой версии. Затем проверьте и сохраните.

@@ -1,13 +1,14 @@
 import { useEffect, useRef, useState } from 'react';
 import type { ScreenProps } from '../app/routes';
-import { apiGet, apiPost, messageOf } from '../api/client';
+import { apiGet, apiPost, messageOf, refusedPrecondition } from '../api/client';
 import type { Event } from '../api/types';
 import { useLoad } from '../api/useLoad';
-import { EmptyRow, ErrorBanner, Progress, SitePicker, StatusBadge, TableScroll, siteName } from '../app/parts';
+import { CameraLink, EmptyRow, ErrorBanner, Progress, SitePicker, StatusBadge, TableScroll, siteName } from '../app/parts';
 import { kQueuePollMs, useReviewQueueContext } from '../app/reviewQueue';
+import { useInside } from '../app/useInside';
 import { formatHash } from '../lib/hashRoute';
 import { formatDateTime, formatTime } from '../lib/demoTime';
-import { nextPendingAfter, pendingCount, replaceEvent, sortFeed } from '../lib/eventFeed';
+import { arrangeFeed, holdFeed, nextPendingIn, pendingCount, replaceEvent, withOwnDecision, type HeldFeed } from '../lib/eventFeed';
 import { cameraStatusLabel, capabilityStatusLabel, eventTypeLabel, reviewStatusLabel } from '../lib/labels';
 import { AttendanceTable, AttendanceSummaryLine } from './AttendanceTable';
 import './dashboard.css';
@@ -16,11 +17,19 @@ type Decision = 'confirm' | 'dismiss';
 
 const kDecisionStatus: Record<Decision, Event['reviewStatus']> = { confirm: 'confirmed', dismiss: 'dismissed' };
 
-/** A reversal waiting for the operator's word: an already decided event about to get the other decision. */
+/**
+ * A decision waiting for the operator's word: an already decided event about
+ * to get the other decision. `seen` is the status the console showed when the
+ * operator decided, when the event was decided elsewhere meanwhile.
+ */
 interface Reversal {
   eventId: string;
   decision: Decision;
+  seen?: string;
 }
+
+/** The entity tag of an event's review, as the server names it: the status the decision is made on. */
+const reviewTag = (status: string) => `"${status}"`;
 
 export default function Dashboard({ query }: ScreenProps) {
   const siteId = query.get('siteId') ?? '';
@@ -33,9 +42,17 @@ export default function Dashboard({ query }: ScreenProps) {
   const [announcement, setAnnouncement] = useState('');
   const [focusNext, setFocusNext] = useState<{ eventId: string | null } | null>(null);
   const feedHeading = useRef<HTMLHeadingElement>(null);
+  // While the operator is in the queue its rows keep their places; the hold
+  // belongs to the site it was taken on.
+  const queueRegion = useInside();
+  const [held, setHeld] = useState<{ siteId: string; feed: HeldFeed } | null>(null);
 
   const data = view.current ? view.data : null;
-  const feed = sortFeed(data?.events ?? []);
+  const holding = queueRegion.inside && data !== null;
+  if (holding && held?.siteId !== siteId) setHeld({ siteId, feed: holdFeed(data.events ?? []) });
+  if (!holding && held !== null) setHeld(null);
+  const shown = arrangeFeed(data?.events ?? [], holding && held?.siteId === siteId ? held.feed : null);
+  const feed = shown.rows;
   const sites = data?.sites ?? [];
   const people = data?.people ?? [];
   const personName = (id?: string) => (id ? (people.find((p) => p.id === id)?.name ?? id) : '—');
@@ -52,26 +69,51 @@ export default function Dashboard({ query }: ScreenProps) {
     setFocusNext(null);
   }, [focusNext]);
 
+  /** Shows an event as the server has it now, over whatever the dashboard read meanwhile. */
+  const showEvent = (event: Event) => view.updateData((now) => ({ ...now, events: replaceEvent(now.events ?? [], event) }));
+
+  /**
+   * Sends a decision made on the status the operator saw. When the event was
+   * decided elsewhere since, the server refuses it; the event is shown as it
+   * is now, and the operator is asked whether their decision still holds.
+   */
   async function review(event: Event, decision: Decision) {
-    if (!data) return;
-    const next = nextPendingAfter(feed, event.id);
+    if (!data || busy !== null) return;
+    const next = nextPendingIn(feed, event.id);
     setBusy(event.id);
     setReviewError(null);
     setReversal(null);
     try {
-      const answer = await apiPost('/events/{id}/review', { decision }, { path: { id: event.id } });
+      const answer = await apiPost(
+        '/events/{id}/review',
+        { decision },
+        { path: { id: event.id }, ifMatch: reviewTag(event.reviewStatus) },
+      );
+      showEvent(answer.event);
+      setHeld((h) => h && { ...h, feed: withOwnDecision(h.feed, answer.event) });
       // The review's answer covers every site; a chosen site keeps its own report.
       const attendance = siteId
         ? await apiGet('/attendance', { query: { siteId, date: answer.attendance.date } })
         : answer.attendance;
-      const events = replaceEvent(data.events ?? [], answer.event);
-      view.setData({ ...data, events, attendance });
+      view.updateData((now) => ({ ...now, attendance }));
       queue.refresh();
-      const left = pendingCount(events);
+      const left = pendingCount(replaceEvent(data.events ?? [], answer.event));
       setAnnouncement(`«${event.title}»: ${reviewStatusLabel(answer.event.reviewStatus).toLowerCase()}. Ожидают проверки: ${left}.`);
       setFocusNext({ eventId: next });
     } catch (error) {
-      setReviewError({ eventId: event.id, message: messageOf(error) });
+      const refused = refusedPrecondition(error, '/events/{id}/review');
+      if (!refused) {
+        setReviewError({ eventId: event.id, message: messageOf(error) });
+        return;
+      }
+      const now = refused.answer.event;
+      showEvent(now);
+      if (now.reviewStatus === kDecisionStatus[decision]) {
+        setAnnouncement(`«${event.title}» уже ${reviewStatusLabel(now.reviewStatus).toLowerCase()} в другом месте: решение совпадает.`);
+        setFocusNext({ eventId: next });
+      } else {
+        setReversal({ eventId: event.id, decision, seen: event.reviewStatus });
+      }
     } finally {
       setBusy(null);
     }
@@ -79,14 +121,16 @@ export default function Dashboard({ query }: ScreenProps) {
 
   /** A first decision is made at once; changing an earlier one is asked about first. */
   function decide(event: Event, decision: Decision) {
-    if (event.reviewStatus !== 'pending' && event.reviewStatus !== kDecisionStatus[decision]) {
+    if (busy !== null || event.reviewStatus === kDecisionStatus[decision]) return;
+    if (event.reviewStatus !== 'pending') {
       setReversal({ eventId: event.id, decision });
       return;
     }
     void review(event, decision);
   }
 
-  const pending = pendingCount(feed);
+  // Counted over every event, also those that arrived while the queue is held.
+  const pending = pendingCount(data?.events ?? []);
 
   return (
     <section className="dashboard">
@@ -107,12 +151,40 @@ export default function Dashboard({ query }: ScreenProps) {
       </p>
       {data && (
         <>
+          <div className="review-queue" data-testid="review-queue" {...queueRegion.handlers}>
           <h2 ref={feedHeading} tabIndex={-1}>
             Очередь проверки{' '}
             <span className="muted">
               (ожидают проверки: <span data-testid="pending-count">{pending}</span>)
             </span>
           </h2>
+          {/* Always one line high, so that what it says never moves the rows below. */}
+          <div className="queue-bar" data-testid="queue-bar">
+            {shown.stale ? (
+              <>
+                <span role="status">
+                  Порядок закреплён<span className="visually-hidden">, пока вы работаете в очереди</span>
+                  {shown.changed.size > 0 && (
+                    <>
+                      {' '}
+                      · изменено в другом месте: <strong data-testid="queue-changed">{shown.changed.size}</strong>
+                    </>
+                  )}
+                  {shown.arrived > 0 && (
+                    <>
+                      {' '}
+                      · новых: <strong data-testid="queue-arrived">{shown.arrived}</strong>
+                    </>
+                  )}
+                </span>
+                <button type="button" className="secondary small" data-testid="queue-apply" onClick={() => setHeld(data && { siteId, feed: holdFeed(data.events ?? []) })}>
+                  Показать по порядку
+                </button>
+              </>
+            ) : (
+              <span className="muted">Ожидающие проверки идут первыми, новые сверху.</span>
+            )}
+          </div>
           <TableScroll label="Лента событий">
             <table className="grid feed cards" data-testid="event-feed">
               <thead>
@@ -127,7 +199,11 @@ export default function Dashboard({ query }: ScreenProps) {
               </thead>
               <tbody>
                 {feed.map((event) => (
-                  <tr key={event.id} data-event-id={event.id} className={event.reviewStatus === 'pending' ? 'pending' : undefined}>
+                  <tr
+                    key={event.id}
+                    data-event-id={event.id}
+                    className={[event.reviewStatus === 'pending' ? 'pending' : '', shown.changed.has(event.id) ? 'changed' : ''].join(' ').trim() || undefined}
+                  >
                     <td data-label="Время">{formatTime(event.occurredAt)}</td>
                     <td>
                       {event.title}
@@ -138,17 +214,24 @@ export default function Dashboard({ query }: ScreenProps) {
                     </td>
                     <td data-label="Человек">{personName(event.personId)}</td>
                     <td data-testid="event-camera">
-                      {cameraName(event.cameraId)}
+                      <CameraLink cameraId={event.cameraId}>{cameraName(event.cameraId)}</CameraLink>
                       <div className="muted small">{siteName(sites, event.siteId)}</div>
                     </td>
-                    <td>
+                    <td className="status-cell">
                       <StatusBadge code={event.reviewStatus} label={reviewStatusLabel(event.reviewStatus)} />
+                      {/* Said without a line of its own: the row keeps its height, so nothing below it moves. */}
+                      {shown.changed.has(event.id) && (
+                        <span className="visually-hidden" data-testid="changed-elsewhere">
+                          , изменено в другом месте
+                        </span>
+                      )}
                     </td>
                     <td className="actions">
                       {reversal?.eventId === event.id ? (
                         <ReversalQuestion
                           event={event}
                           decision={reversal.decision}
+                          seen={reversal.seen}
                           onYes={() => void review(event, reversal.decision)}
                           onNo={() => {
                             // Focus goes back to the button that asked.
@@ -163,10 +246,11 @@ export default function Dashboard({ query }: ScreenProps) {
                         />
                       ) : (
                         <>
+                          {/* Not disabled: a decision made elsewhere must not take the focus off the button. */}
                           <button
                             type="button"
                             className="decide-confirm"
-                            disabled={busy !== null || event.reviewStatus === 'confirmed'}
+                            aria-disabled={busy !== null || event.reviewStatus === 'confirmed' ? 'true' : undefined}
                             aria-label={`Подтвердить: ${event.title}, ${formatTime(event.occurredAt)}`}
                             onClick={() => decide(event, 'confirm')}
                           >
@@ -175,7 +259,7 @@ export default function Dashboard({ query }: ScreenProps) {
                           <button
                             type="button"
                             className="secondary decide-dismiss"
-                            disabled={busy !== null || event.reviewStatus === 'dismissed'}
+                            aria-disabled={busy !== null || event.reviewStatus === 'dismissed' ? 'true' : undefined}
                             aria-label={`Отклонить: ${event.title}, ${formatTime(event.occurredAt)}`}
                             onClick={() => decide(event, 'dismiss')}
                           >
@@ -196,6 +280,7 @@ export default function Dashboard({ query }: ScreenProps) {
               </tbody>
             </table>
           </TableScroll>
+          </div>
 
           <h2>
             Посещаемость за {data.attendance.date} — {siteId ? siteName(sites, siteId) : 'все объекты'}
@@ -232,7 +317,9 @@ export default function Dashboard({ query }: ScreenProps) {
               <tbody>
                 {(data.cameras ?? []).map((camera) => (
                   <tr key={camera.id}>
-                    <td>{camera.name}</td>
+                    <td>
+                      <CameraLink cameraId={camera.id}>{camera.name}</CameraLink>
+                    </td>
                     <td>{siteName(sites, camera.siteId)}</td>
                     <td>{camera.zone}</td>
                     <td>
@@ -278,8 +365,24 @@ export default function Dashboard({ query }: ScreenProps) {
   );
 }
 
-/** Asks before an earlier decision is reversed: attendance and traffic follow the decision at once. */
-function ReversalQuestion({ event, decision, onYes, onNo }: { event: Event; decision: Decision; onYes: () => void; onNo: () => void }) {
+/**
+ * Asks before an earlier decision is reversed: attendance and traffic follow
+ * the decision at once. When the event was decided elsewhere after the
+ * operator saw it (`seen`), the question says so.
+ */
+function ReversalQuestion({
+  event,
+  decision,
+  seen,
+  onYes,
+  onNo,
+}: {
+  event: Event;
+  decision: Decision;
+  seen?: string;
+  onYes: () => void;
+  onNo: () => void;
+}) {
   const keep = useRef<HTMLButtonElement>(null);
   useEffect(() => keep.current?.focus(), []);
   const was = reviewStatusLabel(event.reviewStatus).toLowerCase();
@@ -294,7 +397,10 @@ function ReversalQuestion({ event, decision, onYes, onNo }: { event: Event; deci
       }}
     >
       <p>
-        Событие уже {was}. {decision === 'dismiss' ? 'Отклонить' : 'Подтвердить'} его? Посещаемость и трафик пересчитаются сразу.
+        {seen !== undefined
+          ? `Пока вы смотрели, событие ${was} в другом месте (вы видели: ${reviewStatusLabel(seen).toLowerCase()}).`
+          : `Событие уже ${was}.`}{' '}
+        {decision === 'dismiss' ? 'Отклонить' : 'Подтвердить'} его? Посещаемость и трафик пересчитаются сразу.
       </p>
       <button type="button" className="danger" onClick={onYes} data-testid="reversal-yes">
         {decision === 'dismiss' ? 'Да, отклонить' : 'Да, подтвердить'}

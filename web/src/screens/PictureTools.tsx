@@ -9,10 +9,12 @@ export interface PictureToolsProps {
   onNewKind: (kind: Zone['kind']) => void;
   onFinishDraft: () => void;
   onAddZone: () => void;
+  /** Escape on the tools drops a zone being drawn, as on the picture. */
+  onEscape: () => void;
 }
 
 /** The tools above the picture: select and move, draw a zone of a kind, place the test point, add a zone by keyboard. */
-export default function PictureTools({ tool, newKind, draftLength, onTool, onNewKind, onFinishDraft, onAddZone }: PictureToolsProps) {
+export default function PictureTools({ tool, newKind, draftLength, onTool, onNewKind, onFinishDraft, onAddZone, onEscape }: PictureToolsProps) {
   const toolButton = (which: Tool, label: string, testId?: string) => (
     <button
       type="button"
@@ -25,7 +27,7 @@ export default function PictureTools({ tool, newKind, draftLength, onTool, onNew
     </button>
   );
   return (
-    <div className="toolbar picture-tools">
+    <div className="toolbar picture-tools" onKeyDown={(e) => e.key === 'Escape' && onEscape()}>
       {toolButton('select', 'Выбор и перемещение')}
       <label>
         Тип новой зоны

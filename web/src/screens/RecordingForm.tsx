@@ -7,6 +7,8 @@ export interface RecordingFormProps {
   zoneCount: number;
   unsaved: boolean;
   saving: boolean;
+  /** A conflict waits for the operator's choice: saving now would be refused again. */
+  blocked: boolean;
   savedNote: boolean;
   /** Where the server's refusal belongs, and the element that shows it there. */
   errorPlace: SettingsPlace | null;
@@ -74,7 +76,13 @@ export default function RecordingForm(props: RecordingFormProps) {
         Уверенно найденные люди и транспорт снимают маску растительности
       </label>
       <div className="toolbar save-bar">
-        <button type="button" onClick={props.onSave} disabled={props.saving} data-testid="save-settings">
+        {/* Not disabled while saving: a disabled button would drop the focus to the page. */}
+        <button
+          type="button"
+          onClick={props.onSave}
+          aria-disabled={props.saving || props.blocked ? 'true' : undefined}
+          data-testid="save-settings"
+        >
           {props.saving ? 'Сохранение…' : 'Сохранить настройки'}
         </button>
         <button
@@ -87,7 +95,7 @@ export default function RecordingForm(props: RecordingFormProps) {
           Отменить изменения
         </button>
         {props.savedNote && !props.unsaved && (
-          <span className="badge ok" data-testid="saved-note">
+          <span className="badge ok" role="status" data-testid="saved-note">
             Сохранено
           </span>
         )}

@@ -1,13 +1,17 @@
-import { useEffect, useReducer, useRef } from 'react';
+import { useEffect, useReducer, useRef, type KeyboardEvent } from 'react';
 import type { ScreenProps } from '../app/routes';
-import { apiGet, apiPost, messageOf } from '../api/client';
+import { apiGet, apiGetTagged, apiPost, apiPostTagged, messageOf, refusedPrecondition } from '../api/client';
 import type { Bootstrap } from '../api/types';
 import { useLoad } from '../api/useLoad';
 import { ErrorBanner, Progress } from '../app/parts';
 import { useLeaveGuard } from '../app/useLeaveGuard';
 import { firstFieldProblem, focusFirstInvalid, useFocusOnRefusal } from '../app/focusInvalid';
+import { useFocusRequest } from '../app/focusRequest';
 import { goTo } from '../lib/leaveGuard';
+import { cameraHash } from '../lib/cameras';
+import CameraPicker from './CameraPicker';
 import PictureTools from './PictureTools';
+import SettingsConflictPanel from './SettingsConflictPanel';
 import RecordingForm from './RecordingForm';
 import ZonePicture from './ZonePicture';
 import ZoneTable from './ZoneTable';
@@ -24,10 +28,7 @@ type CameraList = Pick<Bootstrap, 'sites' | 'cameras'>;
 
 const kUnsavedQuestion = 'Есть несохранённые изменения настроек записи. Уйти без сохранения?';
 const kDiscardQuestion = 'Отменить все несохранённые изменения настроек и зон этой камеры?';
-
-function recordingHash(cameraId: string): string {
-  return `#/cameras/${encodeURIComponent(cameraId)}/recording`;
-}
+const kDropDraftQuestion = 'Ваши несохранённые изменения настроек будут потеряны. Отбросить их и показать сохранённые сейчас?';
 
 /** The move an arrow key asks for, in picture units, or null for any other key. */
 function arrowStep(e: KeyboardEvent): Point | null {
@@ -54,6 +55,9 @@ export default function RecordingSettings({ params }: ScreenProps) {
   const cameraList: CameraList | null = cameras.data;
   const [state, dispatch] = useReducer(recordingReducer, undefined, initialRecordingState);
   const { edited, tool, selected, selectedVertex, draft, sample, decision } = state;
+  const focusOn = useFocusRequest();
+  const camera = cameraList?.cameras?.find((c) => c.id === cameraId);
+  const site = cameraList?.sites?.find((s) => s.id === camera?.siteId);
 
   const unsaved = hasUnsavedChanges(state.saved, edited);
   const zones = drawnZones(edited);
@@ -67,46 +71,41 @@ export default function RecordingSettings({ params }: ScreenProps) {
     if (cameraId === '') return;
     let current = true;
     dispatch({ type: 'load' });
-    apiGet('/cameras/{id}/recording-settings', { path: { id: cameraId } })
-      .then((answer) => current && dispatch({ type: 'loaded', settings: answer.settings, runtime: answer.runtime }))
+    apiGetTagged('/cameras/{id}/recording-settings', { path: { id: cameraId } })
+      .then(({ answer, tag }) => current && dispatch({ type: 'loaded', settings: answer.settings, runtime: answer.runtime, tag }))
       .catch((e) => current && dispatch({ type: 'loadFailed', message: messageOf(e) }));
     return () => {
       current = false;
     };
   }, [cameraId]);
 
+  // Keys edit the picture only while it has focus, so that they keep their
+  // usual work everywhere else (scrolling the page, editing a field).
   // Escape drops a zone being drawn; Delete removes the selected vertex; the
   // arrow keys move the selected vertex, or the whole selected zone, by 1 %
   // of the picture (5 % with Shift).
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      const target = e.target as HTMLElement | null;
-      if (target?.closest('input, select, textarea, button, a')) return;
-      if (e.key === 'Escape') dispatch({ type: 'draft', points: [] });
-      if ((e.key === 'Delete' || e.key === 'Backspace') && selected >= 0 && selectedVertex >= 0) {
-        dispatch({ type: 'deleteVertex', zone: selected, vertex: selectedVertex });
-      }
-      const step = arrowStep(e);
-      const zone = drawnZones(edited)[selected];
-      if (!step || !zone) return;
+  const onPictureKey = (e: KeyboardEvent<SVGSVGElement>) => {
+    if (e.key === 'Escape') dispatch({ type: 'draft', points: [] });
+    if ((e.key === 'Delete' || e.key === 'Backspace') && selected >= 0 && selectedVertex >= 0) {
       e.preventDefault();
-      if (selectedVertex >= 0 && zone.points[selectedVertex]) {
-        const p = zone.points[selectedVertex];
-        dispatch({ type: 'moveVertex', zone: selected, vertex: selectedVertex, point: { x: p.x + step.x, y: p.y + step.y } });
-      } else {
-        dispatch({ type: 'changeZone', index: selected, zone: { ...zone, points: [...translate(zone.points, step.x, step.y)] } });
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [edited, selected, selectedVertex]);
-
-  const pickCamera = (id: string) => {
-    if (id !== cameraId) goTo(recordingHash(id));
+      dispatch({ type: 'deleteVertex', zone: selected, vertex: selectedVertex });
+    }
+    const step = arrowStep(e);
+    const zone = drawnZones(edited)[selected];
+    if (!step || !zone) return;
+    e.preventDefault();
+    if (selectedVertex >= 0 && zone.points[selectedVertex]) {
+      const p = zone.points[selectedVertex];
+      dispatch({ type: 'moveVertex', zone: selected, vertex: selectedVertex, point: { x: p.x + step.x, y: p.y + step.y } });
+    } else {
+      dispatch({ type: 'changeZone', index: selected, zone: { ...zone, points: [...translate(zone.points, step.x, step.y)] } });
+    }
   };
 
+  const pickCamera = (id: string) => id === cameraId || goTo(cameraHash(id));
+
   const save = async () => {
-    if (!edited) return;
+    if (!edited || state.saving || state.conflict) return;
     if (holdsNaN(edited) || firstFieldProblem(root.current)) {
       dispatch({ type: 'saveFailed', message: kNotANumber });
       focusFirstInvalid(root.current);
@@ -114,15 +113,46 @@ export default function RecordingSettings({ params }: ScreenProps) {
     }
     dispatch({ type: 'saving' });
     try {
-      const answer = await apiPost('/cameras/{id}/recording-settings', edited, { path: { id: cameraId } });
-      dispatch({ type: 'saved', settings: answer.settings });
+      // The tag of the settings the draft was made from: a save made elsewhere since then is not overwritten.
+      const route = '/cameras/{id}/recording-settings';
+      const { answer, tag } = await apiPostTagged(route, edited, { path: { id: cameraId }, ifMatch: state.tag });
+      dispatch({ type: 'saved', settings: answer.settings, tag });
+      focusOn('saved-note');
     } catch (e) {
-      dispatch({ type: 'saveFailed', message: messageOf(e) });
+      const refused = refusedPrecondition(e, '/cameras/{id}/recording-settings');
+      if (refused) {
+        dispatch({ type: 'conflict', fresh: refused.answer.settings, tag: refused.tag });
+        // Without a panel (nothing of the operator's to keep) the notice says what happened.
+        focusOn('recording-notice');
+      } else {
+        dispatch({ type: 'saveFailed', message: messageOf(e) });
+      }
     }
   };
 
   const discard = () => {
-    if (window.confirm(kDiscardQuestion)) dispatch({ type: 'discard' });
+    if (!window.confirm(kDiscardQuestion)) return;
+    dispatch({ type: 'discard' });
+    // The button is disabled once nothing is left to discard: focus goes to the notice.
+    focusOn('recording-notice');
+  };
+
+  const takeFresh = () => {
+    if (!window.confirm(kDropDraftQuestion)) return;
+    dispatch({ type: 'takeFresh' });
+    focusOn('recording-notice');
+  };
+
+  const reapply = () => {
+    dispatch({ type: 'reapply' });
+    focusOn('recording-notice');
+  };
+
+  /** After a zone is deleted, focus goes to the zone that took its place, or to the button that adds one. */
+  const deleteZone = (index: number) => {
+    dispatch({ type: 'deleteZone', index });
+    const left = zones.length - 1;
+    focusOn(left === 0 ? 'add-zone' : `zone-${Math.min(index, left - 1) + 1}-name`);
   };
 
   const simulate = async (point: Point = sample.point) => {
@@ -161,26 +191,14 @@ export default function RecordingSettings({ params }: ScreenProps) {
         )}
       </h1>
 
+      {camera && (
+        <p className="recording-camera" data-testid="recording-camera">
+          Камера «{camera.name}», зона «{camera.zone}», объект «{site?.name ?? 'не найден'}»
+        </p>
+      )}
+
       <div className="toolbar">
-        <label>
-          Камера
-          <select value={cameraId} onChange={(e) => pickCamera(e.target.value)} data-testid="camera-picker">
-            <option value="" disabled>
-              Выберите камеру
-            </option>
-            {(cameraList?.sites ?? []).map((site) => (
-              <optgroup key={site.id} label={site.name}>
-                {(cameraList?.cameras ?? [])
-                  .filter((c) => c.siteId === site.id)
-                  .map((c) => (
-                    <option key={c.id} value={c.id}>
-                      {c.name} · {c.zone}
-                    </option>
-                  ))}
-              </optgroup>
-            ))}
-          </select>
-        </label>
+        <CameraPicker value={cameraId} cameras={cameraList?.cameras ?? []} sites={cameraList?.sites ?? []} onCommit={pickCamera} />
         {state.runtime === 'not_connected' && (
           <span className="muted">Видеорекордер не подключён: настройки сохраняются и проверяются только в симуляции.</span>
         )}
@@ -191,11 +209,20 @@ export default function RecordingSettings({ params }: ScreenProps) {
       <Progress active={state.loading}>Загрузка настроек…</Progress>
       <ErrorBanner message={state.loadError} />
       {errorAt('form')}
+      {state.notice && (
+        <div className="banner-info" role="status" data-testid="recording-notice">
+          {state.notice}
+        </div>
+      )}
+      {edited && state.conflict && (
+        <SettingsConflictPanel conflict={state.conflict} draft={edited} onReapply={reapply} onDiscard={takeFresh} />
+      )}
 
       {edited && (
         <div className="recording-layout">
           <div className="recording-picture">
             <PictureTools
+              onEscape={() => draft.length > 0 && dispatch({ type: 'draft', points: [] })}
               tool={tool}
               newKind={state.newKind}
               draftLength={draft.length}
@@ -221,6 +248,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
               onDraft={(points) => dispatch({ type: 'draft', points })}
               onFinishDraft={() => dispatch({ type: 'finishDraft' })}
               onPoint={(p) => void simulate(p)}
+              onKeyDown={onPictureKey}
             />
             {draftCrossing && (
               <p className="field-error" role="status" data-testid="draft-crossing">
@@ -244,7 +272,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
                 if (tool !== 'select') dispatch({ type: 'tool', tool: 'select' });
               }}
               onChange={(index, zone) => dispatch({ type: 'changeZone', index, zone })}
-              onDelete={(index) => dispatch({ type: 'deleteZone', index })}
+              onDelete={deleteZone}
             />
             {selectedZone && (
               <VertexEditor
@@ -263,6 +291,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
               zoneCount={zones.length}
               unsaved={unsaved}
               saving={state.saving}
+              blocked={state.conflict !== null}
               savedNote={state.savedNote}
               errorPlace={errorPlace}
               errorAt={errorAt}

@@ -3,7 +3,8 @@ import type { ScreenProps } from '../app/routes';
 import { ApiError, apiGet, apiPost, messageOf } from '../api/client';
 import type { Camera, CameraRequest, Person, PersonRequest } from '../api/types';
 import { useLoad } from '../api/useLoad';
-import { ErrorBanner, Progress, StatusBadge, TableScroll, siteName } from '../app/parts';
+import { CameraLink, ErrorBanner, Progress, StatusBadge, TableScroll, siteName } from '../app/parts';
+import { useFocusRequest } from '../app/focusRequest';
 import { cameraStatusLabel, consentStatusLabel } from '../lib/labels';
 import {
   codePointCount,
@@ -88,6 +89,7 @@ function useRegistration<T>(form: string, send: (values: Record<string, string>)
    * operator lands where the fix is.
    */
   async function submit(values: Record<string, string>): Promise<boolean> {
+    if (state.saving) return false;
     setState({ saving: true, refusal: null, created: null });
     try {
       const created = await send(values);
@@ -116,11 +118,14 @@ export default function Registration(_props: ScreenProps) {
   const personState = useRegistration<Person>('person', (values) => apiPost('/people', values), kPersonLimits);
   const cameraState = useRegistration<Camera>('camera', (values) => apiPost('/cameras', values), kCameraLimits);
   const sites = view.data?.sites ?? [];
+  // After a registration focus goes to the sentence that says what was stored.
+  const focusOn = useFocusRequest();
 
   async function submitPerson(e: FormEvent) {
     e.preventDefault();
     if (!(await personState.submit(person))) return;
     setPerson(emptyPerson);
+    focusOn('person-created');
     view.reload();
   }
 
@@ -128,6 +133,7 @@ export default function Registration(_props: ScreenProps) {
     e.preventDefault();
     if (!(await cameraState.submit(camera))) return;
     setCamera({ ...emptyCamera, siteId: camera.siteId });
+    focusOn('camera-created');
     view.reload();
   }
 
@@ -147,7 +153,8 @@ export default function Registration(_props: ScreenProps) {
           <TextField form="person" name="name" label="ФИО" value={person.name} limit={kPersonLimits.name} refusal={personState.refusal} onChange={(name) => setPerson({ ...person, name })} />
           <TextField form="person" name="role" label="Должность" value={person.role} limit={kPersonLimits.role} refusal={personState.refusal} onChange={(role) => setPerson({ ...person, role })} />
           <TextField form="person" name="department" label="Отдел" value={person.department} limit={kPersonLimits.department} refusal={personState.refusal} onChange={(department) => setPerson({ ...person, department })} />
-          <button type="submit" disabled={personState.saving}>
+          {/* Busy, not disabled: a disabled button would drop the focus to the page. */}
+          <button type="submit" aria-disabled={personState.saving ? 'true' : undefined} data-testid="register-person">
             Зарегистрировать
           </button>
           <Progress active={personState.saving}>Сохранение…</Progress>
@@ -198,13 +205,15 @@ export default function Registration(_props: ScreenProps) {
             onChange={(resolution) => setCamera({ ...camera, resolution })}
             hint={`пустое станет «${kUnsetResolution}»`}
           />
-          <button type="submit" disabled={cameraState.saving}>
+          <button type="submit" aria-disabled={cameraState.saving ? 'true' : undefined} data-testid="register-camera">
             Зарегистрировать
           </button>
           <Progress active={cameraState.saving}>Сохранение…</Progress>
           {cameraState.created && (
             <p className="saved" role="status" data-testid="camera-created">
-              Камера {cameraState.created.name} ({cameraState.created.id}) добавлена, статус: {cameraStatusLabel(cameraState.created.status)}.
+              Камера {cameraState.created.name} ({siteName(sites, cameraState.created.siteId)}) добавлена, статус:{' '}
+              {cameraStatusLabel(cameraState.created.status)}.{' '}
+              <CameraLink cameraId={cameraState.created.id}>Настроить запись и зоны</CameraLink>
             </p>
           )}
         </form>
@@ -253,7 +262,9 @@ export default function Registration(_props: ScreenProps) {
               <tbody>
                 {(view.data.cameras ?? []).map((c) => (
                   <tr key={c.id}>
-                    <td>{c.name}</td>
+                    <td>
+                      <CameraLink cameraId={c.id}>{c.name}</CameraLink>
+                    </td>
                     <td>{siteName(sites, c.siteId)}</td>
                     <td>{c.zone}</td>
                     <td>

@@ -32,7 +32,13 @@ export default function ScenarioCheck(props: ScenarioCheckProps) {
       )}
       <TestEvents scenario={props.scenario} events={props.events} cameras={props.cameras} onChange={props.onEvents} />
       <div className="toolbar">
-        <button type="button" disabled={storedRevision === null || props.busy !== null} onClick={props.onSimulate} data-testid="simulate-scenario">
+        <button
+          type="button"
+          disabled={storedRevision === null}
+          aria-disabled={props.busy !== null ? 'true' : undefined}
+          onClick={props.onSimulate}
+          data-testid="simulate-scenario"
+        >
           {props.busy === 'simulate' ? 'Проверка…' : 'Проверить'}
         </button>
       </div>

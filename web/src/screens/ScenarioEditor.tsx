@@ -63,7 +63,7 @@ export default function ScenarioEditor({ draft, cameras, error, onChange }: Scen
       <fieldset>
         <legend>Камера и объект</legend>
         <div className="form-grid">
-          <label>
+          <label className="wide">
             Камера
             <CameraSelect
               value={draft.cameraId}

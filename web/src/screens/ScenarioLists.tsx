@@ -64,7 +64,7 @@ export default function ScenarioLists(props: ScenarioListsProps) {
               <button
                 type="button"
                 className="secondary small"
-                disabled={props.busy}
+                aria-disabled={props.busy ? 'true' : undefined}
                 data-testid={`restore-${s.id}`}
                 onClick={() => props.onRestore(s)}
               >

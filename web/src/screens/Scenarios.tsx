@@ -6,6 +6,7 @@ import { useLoad } from '../api/useLoad';
 import { ErrorBanner, Progress } from '../app/parts';
 import { useLeaveGuard } from '../app/useLeaveGuard';
 import { firstFieldProblem, focusFirstInvalid, useFocusOnRefusal } from '../app/focusInvalid';
+import { useFocusRequest } from '../app/focusRequest';
 import ScenarioEditor from './ScenarioEditor';
 import ScenarioLists from './ScenarioLists';
 import ConflictPanel from './ConflictPanel';
@@ -13,6 +14,7 @@ import type { CameraOption } from './scenarioFields';
 import ScenarioCheck from './ScenarioCheck';
 import { RunHistory } from './RunView';
 import { holdsNaN, kNotANumber } from '../lib/numbers';
+import { cameraTitle } from '../lib/cameras';
 import { blankScenario, fromTemplate, scenarioMessagePlace, type Scenario } from '../lib/scenario';
 import { hasUnsavedDraft, initialWorkbench, workbenchReducer, type Failure } from '../lib/scenarioWorkbench';
 import './scenarios.css';
@@ -48,6 +50,8 @@ export default function Scenarios(_props: ScreenProps) {
   const [state, dispatch] = useReducer(workbenchReducer, undefined, initialWorkbench);
   const { draft, stored, busy, conflict } = state;
   const unsaved = hasUnsavedDraft(state);
+  // After an action the pressed button is busy, then gone or idle: focus goes to what the action left.
+  const focusOn = useFocusRequest();
   useLeaveGuard(unsaved ? kLeaveQuestion : null);
   // A refusal of the server that names a field puts the focus there.
   useFocusOnRefusal(root, state.saveFailure?.message === kNotANumber ? null : state.saveFailure);
@@ -75,7 +79,7 @@ export default function Scenarios(_props: ScreenProps) {
 
   const cameraName = (id: string) => {
     const camera = cameras.find((c) => c.id === id);
-    return camera ? `${camera.siteName} · ${camera.name}` : id;
+    return camera ? cameraTitle(camera, camera.siteName) : 'камера не найдена';
   };
 
   /** Opens a scenario in the editor; a scenario of its own, or a new one (stored null). */
@@ -85,6 +89,7 @@ export default function Scenarios(_props: ScreenProps) {
   };
 
   const run = async (label: string, action: () => Promise<void>) => {
+    if (busy !== null) return;
     dispatch({ type: 'busy', label });
     try {
       await action();
@@ -113,7 +118,7 @@ export default function Scenarios(_props: ScreenProps) {
 
   const save = () =>
     run('save', async () => {
-      if (!draft) return;
+      if (!draft || conflict) return;
       if (holdsNaN(draft) || firstFieldProblem(root.current)) {
         dispatch({ type: 'saveFailed', failure: { message: kNotANumber, conflict: false } });
         focusFirstInvalid(root.current);
@@ -123,6 +128,7 @@ export default function Scenarios(_props: ScreenProps) {
       try {
         const saved = await apiPost('/scenarios', draft);
         dispatch({ type: 'saved', scenario: saved });
+        focusOn('scenario-notice');
         await load();
       } catch (e) {
         if (isRevisionConflict(e) && stored) {
@@ -134,7 +140,11 @@ export default function Scenarios(_props: ScreenProps) {
     });
 
   const discardEdits = () => {
-    if (stored && window.confirm(kDiscardQuestion)) dispatch({ type: 'edit', scenario: structuredClone(stored) });
+    if (!stored || !window.confirm(kDiscardQuestion)) return;
+    dispatch({ type: 'edit', scenario: structuredClone(stored) });
+    // The button is disabled once nothing is left to discard: focus goes to the notice that says what happened.
+    dispatch({ type: 'notice', notice: `Несохранённые изменения отменены: показана версия ${stored.revision}.` });
+    focusOn('scenario-notice');
   };
 
   const discardAfterConflict = () => {
@@ -160,6 +170,7 @@ export default function Scenarios(_props: ScreenProps) {
         await apiPost('/scenarios/{id}/archive', { revision: stored.revision }, { path: { id: stored.id } });
         await load();
         dispatch({ type: 'close', notice: `Сценарий «${stored.name}» перенесён в архив.` });
+        focusOn('scenario-notice');
       } catch (e) {
         dispatch({ type: 'actionFailed', failure: failureOf(e) });
       }
@@ -173,6 +184,7 @@ export default function Scenarios(_props: ScreenProps) {
         const restored = await apiPost('/scenarios/{id}/restore', { revision: scenario.revision }, { path: { id: scenario.id } });
         await load();
         dispatch({ type: 'restored', scenario: restored });
+        focusOn('scenario-notice');
       } catch (e) {
         dispatch({ type: 'actionFailed', failure: failureOf(e) });
       }
@@ -190,6 +202,7 @@ export default function Scenarios(_props: ScreenProps) {
       try {
         const result = await apiPost('/scenarios/{id}/simulate', { revision: stored.revision, events: state.events }, { path: { id: stored.id } });
         dispatch({ type: 'simulated', run: result });
+        focusOn('last-run');
         await load();
       } catch (e) {
         dispatch({ type: 'simulateFailed', failure: failureOf(e) });
@@ -252,7 +265,13 @@ export default function Scenarios(_props: ScreenProps) {
                   )}
                 </h2>
                 <div className="toolbar">
-                  <button type="button" disabled={busy !== null || conflict !== null} onClick={() => void save()} data-testid="save-scenario">
+                  {/* Busy buttons stay focusable (aria-disabled): a disabled one would drop the focus to the page. */}
+                  <button
+                    type="button"
+                    aria-disabled={busy !== null || conflict !== null ? 'true' : undefined}
+                    onClick={() => void save()}
+                    data-testid="save-scenario"
+                  >
                     {busy === 'save' ? 'Сохранение…' : 'Сохранить'}
                   </button>
                   {stored && (
@@ -267,7 +286,13 @@ export default function Scenarios(_props: ScreenProps) {
                     </button>
                   )}
                   {stored && (
-                    <button type="button" className="secondary" disabled={busy !== null} onClick={() => void archive()} data-testid="archive-scenario">
+                    <button
+                      type="button"
+                      className="secondary"
+                      aria-disabled={busy !== null ? 'true' : undefined}
+                      onClick={() => void archive()}
+                      data-testid="archive-scenario"
+                    >
                       {busy === 'archive' ? 'Перенос…' : 'В архив'}
                     </button>
                   )}

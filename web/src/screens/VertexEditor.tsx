@@ -1,4 +1,6 @@
+import { useState } from 'react';
 import NumberField from './NumberField';
+import { useFocusRequest } from '../app/focusRequest';
 import { kMaxVertices, kMinVertices, type Point } from '../lib/polygon';
 import type { DrawnZone } from '../lib/recording';
 
@@ -22,6 +24,18 @@ const toPercent = (unit: number) => Math.round(unit * 10000) / 100;
 export default function VertexEditor({ zone, selectedVertex, onMove, onInsert, onDelete }: VertexEditorProps) {
   const full = zone.points.length >= kMaxVertices;
   const least = zone.points.length <= kMinVertices;
+  const focusOn = useFocusRequest();
+  const [announcement, setAnnouncement] = useState('');
+
+  // The pressed button goes away with its vertex (or is disabled at three
+  // vertices): focus goes to the vertex that took its place, and the change is said.
+  const remove = (index: number) => {
+    const left = zone.points.length - 1;
+    onDelete(index);
+    setAnnouncement(`Вершина ${index + 1} удалена; осталось ${left}.${left <= kMinVertices ? ' Меньше вершин у зоны быть не может.' : ''}`);
+    focusOn(`vertex-${Math.min(index, left - 1) + 1}-x`);
+  };
+
   return (
     <fieldset className="vertex-editor" data-testid="vertex-editor">
       <legend>Вершины зоны «{zone.name}»</legend>
@@ -69,7 +83,7 @@ export default function VertexEditor({ zone, selectedVertex, onMove, onInsert, o
                 disabled={least}
                 aria-label={`Удалить вершину ${i + 1}`}
                 data-testid={`vertex-${i + 1}-delete`}
-                onClick={() => onDelete(i)}
+                onClick={() => remove(i)}
               >
                 Удалить
               </button>
@@ -77,6 +91,9 @@ export default function VertexEditor({ zone, selectedVertex, onMove, onInsert, o
           </li>
         ))}
       </ol>
+      <p className="visually-hidden" role="status" data-testid="vertex-announcement">
+        {announcement}
+      </p>
     </fieldset>
   );
 }

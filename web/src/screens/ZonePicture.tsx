@@ -1,4 +1,12 @@
-import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
+import {
+  useEffect,
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type MouseEvent as ReactMouseEvent,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+} from 'react';
 import PlaceholderScene, { kSceneHeight, kSceneWidth } from './PlaceholderScene';
 import {
   centroid,
@@ -66,6 +74,8 @@ export interface ZonePictureProps {
   onDraft: (points: Point[]) => void;
   onFinishDraft: () => void;
   onPoint: (p: Point) => void;
+  /** Keys pressed while the picture has focus: the only place where they edit the zones. */
+  onKeyDown: (e: ReactKeyboardEvent<SVGSVGElement>) => void;
 }
 
 function midpoints(points: readonly Point[]): Point[] {
@@ -193,6 +203,7 @@ export default function ZonePicture(props: ZonePictureProps) {
       onPointerCancel={onPointerUp}
       onPointerLeave={() => setHover(null)}
       onDoubleClick={onDoubleClick}
+      onKeyDown={props.onKeyDown}
     >
       <PlaceholderScene />
       {zones.map((zone, i) => {

@@ -43,6 +43,7 @@ export default function ZoneTable({ zones, selected, matched, onSelect, onChange
                   <input
                     value={zone.name}
                     aria-label={`Название зоны ${i + 1}`}
+                    data-testid={`zone-${i + 1}-name`}
                     onChange={(e) => onChange(i, { ...zone, name: e.target.value })}
                   />
                   {crossing && (
@@ -81,6 +82,7 @@ export default function ZoneTable({ zones, selected, matched, onSelect, onChange
                     type="button"
                     className="secondary"
                     aria-label={`Удалить зону «${zone.name}»`}
+                    data-testid={`zone-${i + 1}-delete`}
                     onClick={(e) => {
                       e.stopPropagation();
                       onDelete(i);
