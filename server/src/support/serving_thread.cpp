@@ -1,15 +1,11 @@
 #include "support/serving_thread.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <sched.h>
 
 namespace lumakor {
 
 namespace {
-
-// The nice value of the threads that give way: well below the connections'
-// threads, which keep the process's own, yet never starved.
-constexpr int kGivingWayNice = 10;
 
 thread_local ServingThread currentKind = ServingThread::none;
 thread_local bool givenWay = false;
@@ -26,10 +22,12 @@ ServingThread servingThread() { return currentKind; }
 void giveWay() {
   if (givenWay) return;
   givenWay = true;
-  // On Linux a nice value belongs to the thread named, not to the process.
-  // A failure only leaves the thread as it was.
-  const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), current + kGivingWayNice);
+  // The batch policy keeps the thread's share of the processor against other
+  // processes, but a thread that wakes (an I/O thread with a request) takes
+  // the processor from it at once instead of waiting for its turn. A failure
+  // only leaves the thread as it was.
+  sched_param none{};
+  ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
 }
 
 }  // namespace lumakor

@@ -26,9 +26,9 @@ void markServingThread(ServingThread kind);
 // servingThread returns what the calling thread is for.
 ServingThread servingThread();
 
-// giveWay lowers the calling thread's priority below that of the threads
-// that serve every connection, once; it only matters when the processor is
-// busy.
+// giveWay makes the calling thread yield the processor to the threads that
+// serve every connection as soon as one of them wakes, once; it only matters
+// when the processor is busy.
 void giveWay();
 
 }  // namespace lumakor
