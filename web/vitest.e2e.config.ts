@@ -9,5 +9,8 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // What the page shows after a request may take a while on a machine busy
+    // with other tests; a poll gives up only after this long.
+    expect: { poll: { timeout: 10_000 } },
   },
 });
