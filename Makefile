@@ -7,11 +7,20 @@ SANITIZE_BUILD := server/build-sanitize
 TSAN_BUILD := server/build-tsan
 JOBS := $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-# The C++ builds go through ccache when the machine has it; it is optional.
-CMAKE_FLAGS := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The C++ builds go through ccache, which deps installs. The flag is worked
+# out when a recipe runs (after deps), so that the first build of a new
+# machine uses it too and no later one configures the build differently.
+CMAKE_FLAGS = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The test binaries precompile their common headers; ccache caches what uses
+# them only with these allowances (see its PRECOMPILED HEADERS).
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Paths inside the checkout are cached relative to it, so that a clone in
+# another directory (a CI checkout) finds what an earlier build compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 # Toolchain and libraries for building and testing the service.
-PACKAGES := g++ make cmake pkg-config \
+PACKAGES := g++ make cmake pkg-config ccache \
 	libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev \
 	libicu-dev libcctz-dev tzdata libgtest-dev libgmock-dev libbenchmark-dev
 # clang runs the thread-safety analysis of `make lint`.
