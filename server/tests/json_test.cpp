@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 
 #include "json/reader.h"
 #include "json/writer.h"
 #include "model/state.h"
+#include "text_reuse_edits.h"
 
 namespace lumakor {
 namespace {
@@ -477,6 +480,22 @@ TEST(JsonWriter, ReusedTextEqualsAFreshWrite) {
   std::swap(swapped.people[1], swapped.people[2]);
   swapped.people.push_back(Person{.id = "person-new"});
   check(swapped, "two elements swapped and one added");
+}
+
+// Property: through TextReuse, every write of a state is byte for byte a
+// fresh write, over random states and random edits (text_reuse_edits.h:
+// changed, removed, swapped, inserted and appended elements, equal copies,
+// both zeros, lists about TextReuse::kMinElements long). The fuzz target
+// text_reuse runs the same edits from its inputs.
+TEST(JsonWriter, ReusedTextEqualsAFreshWriteAfterRandomEdits) {
+  constexpr int kScripts = 24;
+  constexpr std::size_t kScriptBytes = 400;  // some 80 writes each
+  std::mt19937 random(20261217);
+  for (int run = 0; run < kScripts; ++run) {
+    std::string script(kScriptBytes, '\0');
+    for (char& byte : script) byte = static_cast<char>(random());
+    ASSERT_EQ(fuzz::textReuseMismatch(script), "") << "script " << run;
+  }
 }
 
 }  // namespace
