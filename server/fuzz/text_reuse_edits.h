@@ -249,10 +249,14 @@ void editList(List<T>& list, EditScript& s, std::size_t& serial) {
         list.push_back(std::move(copy));
       }
       break;
-    case 9: {
-      std::vector<T> items(seen.begin(), seen.end());
-      items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), Element<T>::make(s, serial));
-      list = List<T>(std::move(items));
+    case 9: {  // one inserted before the i-th, in new storage
+      List<T> inserted = List<T>::emptyList();
+      for (std::size_t k = 0; k < n; ++k) {
+        if (k == i) inserted.push_back(Element<T>::make(s, serial));
+        inserted.push_back(seen[k]);
+      }
+      if (n == 0) inserted.push_back(Element<T>::make(s, serial));
+      list = std::move(inserted);
       break;
     }
     case 10: list = List<T>(std::vector<T>(seen.begin(), seen.end())); break;  // equal, in new storage
