@@ -58,9 +58,16 @@ test-sanitize: build-sanitize
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # test-tsan runs the in-process tests (not the ones that start the binary)
-# under ThreadSanitizer; the first data race it reports fails the run.
+# under ThreadSanitizer; the first data race it reports fails the run. Then
+# the concurrency tests of the list and the repository run TSAN_REPEAT times
+# more: how their threads interleave differs from run to run, and so does
+# what a race needs to show.
+TSAN_CONCURRENCY_TESTS := List.*:RepositoryTest.ConcurrentChangesApplyOneAfterAnother:RepositoryTest.ReviewsInARowEachApplyToTheStateBefore:RepositoryTest.ReadersSeeWholeStatesWhileUpdatesInstall
+TSAN_REPEAT ?= 20
 test-tsan: build-tsan
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/lumakor-tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/lumakor-tests \
+		--gtest_filter='$(TSAN_CONCURRENCY_TESTS)' --gtest_repeat=$(TSAN_REPEAT) --gtest_brief=1
 
 build: deps web
 	cmake -S server -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null

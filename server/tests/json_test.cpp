@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 
 #include "json/reader.h"
 #include "json/writer.h"
 #include "model/state.h"
+#include "text_reuse_edits.h"
 
 namespace lumakor {
 namespace {
@@ -477,6 +480,56 @@ TEST(JsonWriter, ReusedTextEqualsAFreshWrite) {
   std::swap(swapped.people[1], swapped.people[2]);
   swapped.people.push_back(Person{.id = "person-new"});
   check(swapped, "two elements swapped and one added");
+}
+
+// sameText says whether two values are written as the same text, where
+// operator== takes -0 for 0, and left-out members for their values.
+TEST(JsonWriter, SameTextIsTheSameWrittenText) {
+  auto event = [](std::optional<double> confidence, std::string personId = "") {
+    return Event{.id = "e", .personId = std::move(personId), .confidence = confidence};
+  };
+  struct Case {
+    const char* what;
+    Event a, b;
+  };
+  const Case cases[] = {
+      {"equal", event(0.5), event(0.5)},
+      {"0 and -0", event(0.0), event(-0.0)},
+      {"absent and 0", event(std::nullopt), event(0.0)},
+      {"0.1 + 0.2 and 0.3", event(0.1 + 0.2), event(0.3)},
+      {"another text", event(1.0, "p1"), event(1.0, "p2")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(json::sameText(c.a, c.b), json::toJson(c.a) == json::toJson(c.b)) << c.what;
+    EXPECT_TRUE(json::sameText(c.a, Event(c.a))) << c.what;
+  }
+  const List<MotionPoint> zero{{0, 0}}, negativeZero{{-0.0, 0}};
+  EXPECT_TRUE(zero == negativeZero);
+  EXPECT_FALSE(json::sameText(zero, negativeZero));
+  EXPECT_FALSE(json::sameText(List<MotionPoint>(), List<MotionPoint>::emptyList()));
+  // A member left out when empty is the same whichever empty value it holds.
+  struct Omitted {
+    double value = 0;
+    static constexpr auto jsonFields() { return std::tuple{json::omitEmpty("value", &Omitted::value)}; }
+  };
+  EXPECT_TRUE(json::sameText(Omitted{0.0}, Omitted{-0.0}));
+  EXPECT_EQ(json::toJson(Omitted{0.0}), json::toJson(Omitted{-0.0}));
+}
+
+// Property: through TextReuse, every write of a state is byte for byte a
+// fresh write, over random states and random edits (text_reuse_edits.h:
+// changed, removed, swapped, inserted and appended elements, equal copies,
+// both zeros, lists about TextReuse::kMinElements long). The fuzz target
+// text_reuse runs the same edits from its inputs.
+TEST(JsonWriter, ReusedTextEqualsAFreshWriteAfterRandomEdits) {
+  constexpr int kScripts = 24;
+  constexpr std::size_t kScriptBytes = 400;  // some 80 writes each
+  std::mt19937 random(20261217);
+  for (int run = 0; run < kScripts; ++run) {
+    std::string script(kScriptBytes, '\0');
+    for (char& byte : script) byte = static_cast<char>(random());
+    ASSERT_EQ(fuzz::textReuseMismatch(script), "") << "script " << run;
+  }
 }
 
 }  // namespace

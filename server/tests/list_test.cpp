@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/mutex.h"
@@ -152,6 +156,129 @@ TEST(List, CopiesOnOtherThreadsSeeWholeElementsWhileTheOwnerChanges) {
   for (auto& reader : readers) reader.join();
   EXPECT_EQ(working.front(), item(first));
   EXPECT_EQ(working.size(), static_cast<std::size_t>(next - first));
+}
+
+// A copy read on another thread, then let go, while the owner waits to
+// change the storage that it then holds alone. The two threads meet through
+// a relaxed flag, which orders nothing: only the list's own release (letting
+// go) and acquire (finding itself the only holder) order the reads before
+// the owner's writes. So the ThreadSanitizer build (make test-tsan) reports
+// a weakened ordering on every run, not only when the timing happens to
+// expose it.
+TEST(List, TheOwnerChangesWhatACopyOnAnotherThreadReadOnlyAfterItLetGo) {
+  auto item = [](int n) { return "element number " + std::to_string(n) + " of the list under test"; };
+  struct Change {
+    const char* what;
+    std::function<void(List<std::string>&)> apply;
+    std::vector<std::string> after;
+  };
+  const Change changes[] = {
+      {"overwrite", [&](List<std::string>& list) { list[0] = item(9); }, {item(9), item(1), item(2)}},
+      {"erase", [](List<std::string>& list) { list.erase(list.begin()); }, {item(1), item(2)}},
+      {"append", [&](List<std::string>& list) { list.push_back(item(3)); }, {item(0), item(1), item(2), item(3)}},
+      {"reserve", [](List<std::string>& list) { list.reserve(64); }, {item(0), item(1), item(2)}},
+  };
+  for (const Change& change : changes) {
+    List<std::string> owner;
+    owner.reserve(4);
+    for (int i = 0; i < 3; ++i) owner.push_back(item(i));
+    std::atomic<bool> letGo = false;
+    std::thread reader([copy = owner, &letGo]() mutable {
+      std::size_t length = 0;
+      for (const std::string& text : std::as_const(copy)) length += text.size();
+      EXPECT_GT(length, 0u);
+      copy.reset();
+      letGo.store(true, std::memory_order_relaxed);
+    });
+    while (!letGo.load(std::memory_order_relaxed)) std::this_thread::yield();
+    change.apply(owner);
+    reader.join();
+    EXPECT_EQ(elements(owner), change.after) << change.what;
+  }
+}
+
+// Fragile throws from the construction that `constructionsLeft` counts down
+// to; moves never throw, as a string's do not.
+struct Fragile {
+  static inline int constructionsLeft = -1;  // below zero: never throws
+  std::string text;
+
+  explicit Fragile(std::string t) : text(std::move(t)) { countDown(); }
+  Fragile(const Fragile& other) : text(other.text) { countDown(); }
+  Fragile(Fragile&&) noexcept = default;
+  Fragile& operator=(const Fragile&) = default;
+  Fragile& operator=(Fragile&&) noexcept = default;
+  ~Fragile() = default;
+  bool operator==(const Fragile&) const = default;
+
+  static void countDown() {
+    if (constructionsLeft >= 0 && constructionsLeft-- == 0) throw std::runtime_error("construction refused");
+  }
+};
+
+// Whichever construction throws, in whichever way the list changes (in
+// place behind a copy, alone with or without room, detaching from a copy),
+// the list and its copy are left as they were, and the list still works.
+// The sanitizer build checks that nothing leaks or is destroyed twice.
+TEST(List, AThrowingConstructionLeavesTheListAsItWas) {
+  using Step = std::function<void(List<Fragile> & list, List<Fragile> & copy)>;
+  const std::pair<const char*, Step> setUps[] = {
+      {"alone without room", [](List<Fragile>&, List<Fragile>&) {}},
+      {"alone with room", [](List<Fragile>& list, List<Fragile>&) { list.reserve(8); }},
+      {"copied without room", [](List<Fragile>& list, List<Fragile>& copy) { copy = list; }},
+      {"copied with room",
+       [](List<Fragile>& list, List<Fragile>& copy) {
+         list.reserve(8);
+         copy = list;
+       }},
+      {"copied, the copy appended in place",
+       [](List<Fragile>& list, List<Fragile>& copy) {
+         list.reserve(8);
+         copy = list;
+         copy.emplace_back("copy's");
+       }},
+  };
+  const std::pair<const char*, Step> changes[] = {
+      {"append", [](List<Fragile>& list, List<Fragile>&) { list.emplace_back("new"); }},
+      {"overwrite", [](List<Fragile>& list, List<Fragile>&) { list[1] = Fragile("new"); }},
+      {"erase", [](List<Fragile>& list, List<Fragile>&) { list.erase(std::as_const(list).begin()); }},
+      {"reserve", [](List<Fragile>& list, List<Fragile>&) { list.reserve(16); }},
+  };
+  auto texts = [](const List<Fragile>& list) {
+    std::vector<std::string> out;
+    for (const Fragile& f : list) out.push_back(f.text);
+    return out;
+  };
+  for (const auto& [setUpName, setUp] : setUps) {
+    for (const auto& [changeName, change] : changes) {
+      const std::string what = std::string(changeName) + ", " + setUpName;
+      for (int failAt = 0;; ++failAt) {
+        ASSERT_LT(failAt, 10) << what << ": never stopped throwing";
+        Fragile::constructionsLeft = -1;
+        List<Fragile> list(std::vector<Fragile>{Fragile("a"), Fragile("b"), Fragile("c")});
+        List<Fragile> copy;
+        setUp(list, copy);
+        const std::vector<std::string> before = texts(list);
+        const std::vector<std::string> copyBefore = texts(copy);
+        Fragile::constructionsLeft = failAt;
+        bool threw = false;
+        try {
+          change(list, copy);
+        } catch (const std::runtime_error&) {
+          threw = true;
+        }
+        Fragile::constructionsLeft = -1;
+        if (!threw) break;
+        EXPECT_EQ(texts(list), before) << what << ", construction " << failAt;
+        EXPECT_EQ(texts(copy), copyBefore) << what << ", construction " << failAt;
+        list.emplace_back("after");
+        copy.emplace_back("copy after");
+        std::vector<std::string> expected = before;
+        expected.push_back("after");
+        EXPECT_EQ(texts(list), expected) << what << ", construction " << failAt;
+      }
+    }
+  }
 }
 
 }  // namespace

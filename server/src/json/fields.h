@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -86,6 +87,24 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T>
 struct IsOptional<OptionalBox<T>> : std::true_type {};
+
+// isEmpty decides omitEmpty: false, zero, "", an absent optional, no elements.
+template <class T>
+bool isEmpty(const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return !value;
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return value == 0;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return value.empty();
+  } else if constexpr (IsOptional<T>::value) {
+    return !value.has_value();
+  } else if constexpr (IsList<T>::value || IsVector<T>::value) {
+    return value.empty();
+  } else {
+    return false;  // records are never empty
+  }
+}
 
 }  // namespace detail
 

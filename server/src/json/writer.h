@@ -8,7 +8,6 @@
 // Output is compact, or indented by two spaces per level for the state file.
 
 #include <algorithm>
-#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "json/fields.h"
+#include "json/same_text.h"
 #include "support/list.h"
 
 namespace lumakor::json {
@@ -41,8 +41,9 @@ void appendInteger(std::string& out, std::int64_t value);
 // written before and writes only the ones added since. A list in new storage
 // (one of its elements was changed, which copies the list) is compared
 // element by element with the list written last under the same key at the
-// same depth, and reuses the text of every element still equal to the one
-// at its position. Each entry holds the list's storage, so those elements
+// same depth, and reuses the text of every element that is written as the
+// same bytes as the one at its position (sameText; operator== would take
+// -0 for 0). Each entry holds the list's storage, so those elements
 // cannot change while it exists: any change to them detaches the list into
 // new storage. Entries that a write did not meet are dropped after it.
 class TextReuse {
@@ -90,24 +91,6 @@ class TextReuse {
 };
 
 namespace detail {
-
-// isEmpty decides omitEmpty: false, zero, "", an absent optional, no elements.
-template <class T>
-bool isEmpty(const T& value) {
-  if constexpr (std::is_same_v<T, bool>) {
-    return !value;
-  } else if constexpr (std::is_arithmetic_v<T>) {
-    return value == 0;
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return value.empty();
-  } else if constexpr (IsOptional<T>::value) {
-    return !value.has_value();
-  } else if constexpr (IsList<T>::value || IsVector<T>::value) {
-    return value.empty();
-  } else {
-    return false;  // records are never empty
-  }
-}
 
 // The longest key a record may have.
 inline constexpr std::size_t kMaxKeyLength = 64;
@@ -193,11 +176,10 @@ class Writer {
   }
 
   // reusingArray writes a long list, taking the text of the elements that
-  // an earlier write of the same storage covered, or of the elements equal
-  // to those of the list written last in its place.
+  // an earlier write of the same storage covered, or of the elements written
+  // alike to those of the list written last in its place.
   template <class L>
   void reusingArray(const L& list) {
-    using Element = typename L::value_type;
     const std::string_view key = key_;
     out_ += '[';
     ++depth_;
@@ -212,9 +194,7 @@ class Writer {
       kept = entry->text.size();
     } else {
       TextReuse::Entry* earlier = entry == nullptr ? reuse_->earlier(typeid(L), key, depth_) : nullptr;
-      if constexpr (std::equality_comparable<Element>) {
-        if (earlier != nullptr) from = reuseEqual(list, *earlier);
-      }
+      if (earlier != nullptr) from = reuseSame(list, *earlier);
       if (entry == nullptr) entry = earlier != nullptr ? earlier : &reuse_->add();
       entry->storage = std::move(storage);
       entry->type = &typeid(L);
@@ -238,19 +218,20 @@ class Writer {
     out_ += ']';
   }
 
-  // reuseEqual writes the elements of `list` at the positions that the list
+  // reuseSame writes the elements of `list` at the positions that the list
   // `earlier` describes has as well: from its text where the two elements
-  // are equal, anew where they are not. It returns how many it wrote and
-  // leaves where each ends in `earlier.ends`.
+  // are written alike (sameText: not merely equal, as 0 and -0 are), anew
+  // where they are not. It returns how many it wrote and leaves where each
+  // ends in `earlier.ends`.
   template <class L>
-  std::size_t reuseEqual(const L& list, TextReuse::Entry& earlier) {
+  std::size_t reuseSame(const L& list, TextReuse::Entry& earlier) {
     const auto* before = static_cast<const typename L::value_type*>(earlier.elements);
     const std::size_t common = std::min(earlier.count, list.size());
     const std::size_t begin = out_.size();
     std::vector<std::size_t> ends;
     ends.reserve(list.size());
     for (std::size_t i = 0; i < common; ++i) {
-      if (list[i] == before[i]) {
+      if (sameText(list[i], before[i])) {
         const std::size_t start = i == 0 ? 0 : earlier.ends[i - 1];
         out_.append(earlier.text, start, earlier.ends[i] - start);
       } else {

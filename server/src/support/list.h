@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,11 +34,18 @@ namespace lumakor {
 //
 // Copies may live on different threads (snapshots of one state are read by
 // many requests at once); one List object is used by one thread at a time.
-// The storage counts its holders itself rather than through shared_ptr, so
-// that a list that finds itself the last holder can read that count with
-// acquire ordering: the other holders' reads, released when they let go,
-// then happen before its changes. ThreadSanitizer checks that ordering; it
-// could not check the fence that a relaxed shared_ptr::use_count would need.
+// The list owns its storage (a buffer, its capacity, and atomic counts of
+// the elements published in it and of its holders) instead of sharing a
+// std::vector, which promises nothing to a reader while another thread
+// appends to it: here the buffer never moves, an append constructs an
+// element where no copy reads and then publishes it, and every ordering is
+// an atomic's. A list that finds itself the last holder reads the holder
+// count with acquire ordering: the other holders' reads, released when they
+// let go, then happen before its changes. ThreadSanitizer checks that
+// ordering; it could not check the fence that a relaxed
+// shared_ptr::use_count would need.
+//
+// An element constructor that throws leaves the list as it was.
 template <class T>
 class List {
  public:
@@ -45,8 +54,8 @@ class List {
   using const_iterator = const T*;
 
   List() = default;
-  List(std::initializer_list<T> items) : List(std::vector<T>(items)) {}
-  explicit List(std::vector<T> items) : block_(new Block(std::move(items))), size_(block_->items.size()) {}
+  List(std::initializer_list<T> items) : block_(copied(items.begin(), items.size())), size_(items.size()) {}
+  explicit List(std::vector<T> items) : block_(moved(items.data(), items.size())), size_(items.size()) {}
 
   List(const List& other) : block_(hold(other.block_)), size_(other.size_) {}
   List(List&& other) noexcept : block_(std::exchange(other.block_, nullptr)), size_(std::exchange(other.size_, 0)) {}
@@ -65,7 +74,11 @@ class List {
   ~List() { release(block_); }
 
   // emptyList returns a set list without elements, written `[]`.
-  static List emptyList() { return List(std::vector<T>{}); }
+  static List emptyList() {
+    List list;
+    list.markSet();
+    return list;
+  }
 
   [[nodiscard]] bool isNull() const { return block_ == nullptr; }
   [[nodiscard]] std::size_t size() const { return size_; }
@@ -73,47 +86,66 @@ class List {
 
   const_iterator begin() const { return data(); }
   const_iterator end() const { return data() + size_; }
-  iterator begin() { return owned().data(); }
-  iterator end() { return owned().data() + size_; }
+  iterator begin() { return owned(); }
+  iterator end() { return owned() + size_; }
 
   const T& operator[](std::size_t i) const { return data()[i]; }
   T& operator[](std::size_t i) { return owned()[i]; }
   const T& front() const { return data()[0]; }
   const T& back() const { return data()[size_ - 1]; }
-  T& front() { return owned().front(); }
-  T& back() { return owned().back(); }
+  T& front() { return owned()[0]; }
+  T& back() { return owned()[size_ - 1]; }
 
   void push_back(T item) { emplace_back(std::move(item)); }
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (T* slot = appendShared(std::forward<Args>(args)...)) return *slot;
-    std::vector<T>& items = owned(true);
-    items.emplace_back(std::forward<Args>(args)...);
-    block_->used.store(items.size(), std::memory_order_relaxed);
-    ++size_;
-    return items.back();
+    if (block_ != nullptr && soleHolder()) {
+      trimToSize();
+      if (size_ < block_->capacity) {
+        T* slot = std::construct_at(block_->elements + size_, std::forward<Args>(args)...);
+        block_->count.store(++size_, std::memory_order_release);
+        return *slot;
+      }
+    }
+    return appendAnew(std::forward<Args>(args)...);
   }
   iterator erase(const_iterator first, const_iterator last) {
-    // Translate positions: the iterators may point into storage that detaching replaces.
-    auto from = first - begin_const();
-    auto to = last - begin_const();
-    std::vector<T>& items = owned();
-    auto next = items.erase(items.begin() + from, items.begin() + to);
-    block_->used.store(items.size(), std::memory_order_relaxed);
-    size_ = items.size();
-    return items.data() + (next - items.begin());
+    // Positions, since detaching replaces the storage the iterators point into.
+    const auto from = static_cast<std::size_t>(first - data());
+    const auto to = static_cast<std::size_t>(last - data());
+    if (block_ != nullptr && !soleHolder()) {
+      // The copy leaves the erased elements out instead of copying them too.
+      std::unique_ptr<Block> fresh(new Block(size_ - (to - from)));
+      copyInto(*fresh, data(), from);
+      copyInto(*fresh, data() + to, size_ - to);
+      replace(fresh.release());
+    } else {
+      T* elements = owned();
+      std::move(elements + to, elements + size_, elements + from);
+      std::destroy(elements + size_ - (to - from), elements + size_);
+      block_->count.store(size_ - (to - from), std::memory_order_release);
+    }
+    size_ -= to - from;
+    return block_->elements + from;
   }
   iterator erase(const_iterator position) { return erase(position, position + 1); }
-  void reserve(std::size_t n) { owned().reserve(n); }
+  void reserve(std::size_t n) {
+    T* elements = owned();
+    if (n <= block_->capacity) return;
+    std::unique_ptr<Block> fresh(new Block(n));
+    moveInto(*fresh, elements, size_);
+    replace(fresh.release());
+  }
 
   // clear removes every element; the list stays set.
   void clear() {
-    replace(new Block());
+    replace(new Block(0));
     size_ = 0;
   }
   // markSet makes a never-set list set and empty; a set list is unchanged.
   void markSet() {
-    if (!block_) block_ = new Block();
+    if (!block_) block_ = new Block(0);
   }
   // reset makes the list never set.
   void reset() {
@@ -144,16 +176,31 @@ class List {
   }
 
  private:
-  // Block is the storage that copies share. Its first `used` elements are
-  // constructed; each list sees only the first size_ of them.
+  // The count of a block while an element is being appended in place: no
+  // list has that many elements, so no other append can claim the slot.
+  static constexpr std::size_t kAppending = std::numeric_limits<std::size_t>::max();
+
+  // Block is the storage that copies share: room for `capacity` elements,
+  // which never moves, of which the first `count` are constructed. Each list
+  // sees only the first size_ of them.
   struct Block {
-    Block() = default;
-    explicit Block(std::vector<T> elements) : items(std::move(elements)), used(items.size()) {}
-    std::vector<T> items;
-    // How many elements exist: an append in place claims the next one by
-    // moving this from the appender's size to one more, so that of two
-    // copies of equal size only one can append in place.
-    std::atomic<std::size_t> used{0};
+    explicit Block(std::size_t room)
+        : elements(room == 0 ? nullptr : std::allocator<T>().allocate(room)), capacity(room) {}
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() {
+      std::destroy_n(elements, count.load(std::memory_order_acquire));
+      if (elements != nullptr) std::allocator<T>().deallocate(elements, capacity);
+    }
+
+    T* const elements;
+    const std::size_t capacity;
+    // How many elements are constructed, published with release once they
+    // are, and read with acquire; kAppending while an append in place is
+    // under way. An append in place claims the next slot by moving this from
+    // the appender's size to kAppending, so that of two copies of equal size
+    // only one can append in place.
+    std::atomic<std::size_t> count{0};
     // How many lists and storage() handles hold the block; the last to let
     // go deletes it.
     std::atomic<std::size_t> holders{1};
@@ -176,8 +223,48 @@ class List {
   // acquire pairs with the release of every holder that let go.
   [[nodiscard]] bool soleHolder() const { return block_->holders.load(std::memory_order_acquire) == 1; }
 
-  const T* data() const { return block_ ? block_->items.data() : nullptr; }
-  const T* begin_const() const { return data(); }
+  const T* data() const { return block_ ? block_->elements : nullptr; }
+
+  // copyInto and moveInto construct `n` elements from `from` behind the
+  // ones `block`, a block no other list holds yet, already has. moveInto
+  // moves only when moving cannot throw. On a throw the block keeps what
+  // it had, so deleting it destroys exactly the constructed elements.
+  static void copyInto(Block& block, const T* from, std::size_t n) {
+    const std::size_t count = block.count.load(std::memory_order_relaxed);
+    std::uninitialized_copy_n(from, n, block.elements + count);
+    block.count.store(count + n, std::memory_order_relaxed);
+  }
+  static void moveInto(Block& block, T* from, std::size_t n) {
+    if constexpr (std::is_nothrow_move_constructible_v<T>) {
+      const std::size_t count = block.count.load(std::memory_order_relaxed);
+      std::uninitialized_move_n(from, n, block.elements + count);
+      block.count.store(count + n, std::memory_order_relaxed);
+    } else {
+      copyInto(block, from, n);
+    }
+  }
+  // copied and moved return a new block holding exactly the `n` elements
+  // at `from`, copied or moved (when moving cannot throw) from there.
+  static Block* copied(const T* from, std::size_t n) {
+    std::unique_ptr<Block> block(new Block(n));
+    copyInto(*block, from, n);
+    return block.release();
+  }
+  static Block* moved(T* from, std::size_t n) {
+    std::unique_ptr<Block> block(new Block(n));
+    moveInto(*block, from, n);
+    return block.release();
+  }
+
+  // trimToSize destroys the elements that abandoned copies appended behind
+  // this list's, which are no one's any more. Only for the sole holder,
+  // whose acquire in soleHolder ordered those appends before this.
+  void trimToSize() {
+    const std::size_t count = block_->count.load(std::memory_order_acquire);
+    if (count <= size_) return;
+    std::destroy(block_->elements + size_, block_->elements + count);
+    block_->count.store(size_, std::memory_order_release);
+  }
 
   // appendShared appends in place to storage that other copies share, when
   // this list sees all of it and it has room; nullptr when it may not.
@@ -186,38 +273,60 @@ class List {
     if (!block_ || soleHolder()) return nullptr;
     Block& block = *block_;
     std::size_t expected = size_;
-    // Only the claim's winner writes the vector, and without reallocating,
-    // so the elements the copies read never move.
-    if (size_ >= block.items.capacity() || !block.used.compare_exchange_strong(expected, size_ + 1)) return nullptr;
+    // Only the claim's winner constructs the slot, which no copy reads: each
+    // sees at most size_ elements. The buffer itself never moves.
+    if (size_ >= block.capacity || !block.count.compare_exchange_strong(expected, kAppending, std::memory_order_acquire,
+                                                                        std::memory_order_relaxed)) {
+      return nullptr;
+    }
+    T* slot = nullptr;
     try {
-      block.items.emplace_back(std::forward<Args>(args)...);
+      slot = std::construct_at(block.elements + size_, std::forward<Args>(args)...);
     } catch (...) {
-      block.used.store(size_);
+      block.count.store(size_, std::memory_order_release);
       throw;
     }
-    return &block.items[size_++];
+    block.count.store(++size_, std::memory_order_release);
+    return slot;
   }
 
-  // owned returns storage that this list alone holds, with exactly its
-  // elements, copying them from shared storage first. A copy made for
-  // appending leaves room to append in place later.
-  std::vector<T>& owned(bool forAppend = false) {
+  // appendAnew appends into new storage with room to append in place later.
+  // The new element is made first, since `args` may refer to an element of
+  // this list; then the others are moved in when this list alone holds
+  // them, or copied.
+  template <class... Args>
+  T& appendAnew(Args&&... args) {
+    const bool alone = block_ != nullptr && soleHolder();
+    std::unique_ptr<Block> fresh(new Block(size_ + std::max<std::size_t>(size_, 1)));
+    T* slot = std::construct_at(fresh->elements + size_, std::forward<Args>(args)...);
+    try {
+      if (alone) {
+        moveInto(*fresh, block_->elements, size_);
+      } else {
+        copyInto(*fresh, data(), size_);
+      }
+    } catch (...) {
+      std::destroy_at(slot);
+      throw;
+    }
+    fresh->count.store(++size_, std::memory_order_relaxed);
+    replace(fresh.release());
+    return *slot;
+  }
+
+  // owned returns the elements of storage that this list alone holds, with
+  // exactly its elements, copying them from shared storage first.
+  T* owned() {
     if (!block_) {
-      block_ = new Block();
+      block_ = new Block(0);
     } else if (!soleHolder()) {
-      std::vector<T> copy;
-      copy.reserve(forAppend ? std::max<std::size_t>(2 * size_, 4) : size_);
-      copy.assign(data(), data() + size_);
-      replace(new Block(std::move(copy)));
+      replace(copied(data(), size_));
     } else {
       // The last other holder may have let go on another thread just now;
-      // soleHolder's acquire orders its reads before the changes below.
-      std::vector<T>& items = block_->items;
-      // Elements that an abandoned copy appended are no one's any more.
-      if (items.size() > size_) items.erase(items.begin() + static_cast<std::ptrdiff_t>(size_), items.end());
-      block_->used.store(size_, std::memory_order_relaxed);
+      // soleHolder's acquire orders its reads before the changes that follow.
+      trimToSize();
     }
-    return block_->items;
+    return block_->elements;
   }
 
   Block* block_ = nullptr;
