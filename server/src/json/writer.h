@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "json/fields.h"
+#include "json/packed_list.h"
 #include "support/list.h"
 
 namespace lumakor::json {
@@ -102,7 +103,7 @@ bool isEmpty(const T& value) {
     return value.empty();
   } else if constexpr (IsOptional<T>::value) {
     return !value.has_value();
-  } else if constexpr (IsList<T>::value || IsVector<T>::value) {
+  } else if constexpr (IsList<T>::value || IsVector<T>::value || IsPackedList<T>::value) {
     return value.empty();
   } else {
     return false;  // records are never empty
@@ -164,6 +165,12 @@ class Writer {
       }
     } else if constexpr (IsVector<T>::value) {
       array(v);
+    } else if constexpr (IsPackedList<T>::value) {
+      if (v.isNull()) {
+        out_ += "null";
+      } else {
+        packedArray(v);
+      }
     } else if constexpr (Record<T>) {
       object(v);
     } else {
@@ -186,6 +193,25 @@ class Writer {
       first = false;
       newline();
       value(item);
+    }
+    --depth_;
+    newline();
+    out_ += ']';
+  }
+
+  // packedArray writes the records of a packed list, one at a time.
+  template <class L>
+  void packedArray(const L& list) {
+    if (list.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    ++depth_;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i > 0) out_ += ',';
+      newline();
+      value(list[i]);
     }
     --depth_;
     newline();
