@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -292,6 +295,26 @@ TEST(CatalogLoader, PassesOnThePlatformErrorForAMissingFile) {
   auto catalog = loadCameraCatalog(path);
   ASSERT_FALSE(catalog.ok());
   EXPECT_EQ(catalog.error().message(), "open " + path + ": No such file or directory");
+}
+
+// Only a regular file is read: a FIFO would hold start-up until a writer
+// comes, a device such as /dev/zero never ends.
+TEST(CatalogLoader, RefusesAnythingButARegularFileAtOnce) {
+  CatalogFiles files;
+  const std::string fifo = files.write("") + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string directory = files.write("") + ".d";
+  std::filesystem::create_directory(directory);
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, "open " + fifo + ": not a regular file"},
+      {"/dev/zero", "open /dev/zero: not a regular file"},
+      {directory, "open " + directory + ": Is a directory"},
+  };
+  for (const auto& [path, message] : cases) {
+    auto catalog = loadCameraCatalog(path);
+    ASSERT_FALSE(catalog.ok()) << path;
+    EXPECT_EQ(catalog.error().message(), message);
+  }
 }
 
 TEST(CatalogLoader, SortsByLoweredBrandThenLoweredModelThenId) {

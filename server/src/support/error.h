@@ -17,6 +17,7 @@ enum class ErrorKind {
   scenarioLimit,       // "scenario limit reached"
   scenarioValidation,  // a scenario or test-event rule failed; the message is for operators
   invalidInput,        // a validator refused a value; the message says which rule
+  missingFile,         // nothing exists at a path that was to be read (or a directory on it is missing)
 };
 
 // Error is an error value: a kind to test and a message to show. Functions
@@ -32,6 +33,7 @@ class Error {
   static Error scenarioRevision() { return {ErrorKind::scenarioRevision, "scenario revision conflict"}; }
   static Error scenarioLimit() { return {ErrorKind::scenarioLimit, "scenario limit reached"}; }
   static Error invalidInput(std::string message) { return {ErrorKind::invalidInput, std::move(message)}; }
+  static Error missingFile(std::string message) { return {ErrorKind::missingFile, std::move(message)}; }
 
   // wrap keeps this error's kind and puts `prefix` in front of its message,
   // the way "invalid repository, refusing to overwrite: " wraps a parse error.
