@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <regex>
+#include <system_error>
 
 #include "../temp_dir.h"
 #include "demo_process.h"
@@ -85,6 +88,72 @@ TEST(ProcessEntry, ASecondInstanceLogsTheStartupLineThenFails) {
   EXPECT_NE(log.find(" listen 127.0.0.1:8090: Address already in use\n", startup), std::string::npos) << log;
   first.signal(SIGTERM);
   EXPECT_EQ(first.waitForExit(), 0);
+}
+
+TEST(ProcessEntry, EachStopSignalEndsTheServerGracefully) {
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    TempDir dir;
+    DemoProcess process(optionsIn(dir));
+    ASSERT_TRUE(serving(process)) << process.log();
+    process.signal(number);
+    EXPECT_EQ(process.waitForExit(), 0) << "signal " << number;
+  }
+}
+
+// readOffset returns how far process `pid` has read the file at `path`, or
+// nothing while it does not hold it open.
+std::optional<std::uint64_t> readOffset(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+    std::string info = readFile("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
+    if (!info.starts_with("pos:")) return std::nullopt;
+    return std::stoull(info.substr(4));
+  }
+  return std::nullopt;
+}
+
+// A stop signal while the state file is being read ends the process at
+// once, before it serves, and the file stays as it was.
+TEST(ProcessEntry, AStopSignalDuringStartUpEndsItAtOnce) {
+  TempDir dir;
+  const std::string statePath = dir.file("state.json");
+  // A valid state file that takes a while to read: a member that no record
+  // has, holding some millions of numbers.
+  std::string state = R"({"version": 1, "mode": "demo", "padding": [)";
+  for (int i = 0; i < 12'000'000; ++i) state += "10,";
+  state += "0]}";
+  writeFile(statePath, state);
+  std::vector<std::string> options = optionsIn(dir);
+  options[1] = statePath;
+  DemoProcess process(options);
+
+  // Signalled once it has read some of the file and not all of it.
+  const Clock::time_point deadline = Clock::now() + kPatience;
+  std::optional<std::uint64_t> offset;
+  while (Clock::now() < deadline && process.running()) {
+    offset = readOffset(process.pid(), statePath);
+    if (offset && *offset > 0) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(offset && *offset > 0 && *offset < state.size()) << process.log();
+  process.signal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(), 0);
+  EXPECT_EQ(process.log().find(kStartupLine), std::string::npos) << process.log();
+  EXPECT_TRUE(readFile(statePath) == state);
+  EXPECT_TRUE(lumakor::testing::temporaryFiles(dir.path()).empty());
+}
+
+// A log that nobody reads any more (the terminal that started the process
+// was closed) fails to be written, and the server goes on.
+TEST(ProcessEntry, ALogThatNobodyReadsDoesNotEndTheProcess) {
+  TempDir dir;
+  DemoProcess process(optionsIn(dir), DemoProcess::Log::closed);  // logs that the catalog is missing
+  EXPECT_EQ(statusOf(get("/api/v1/health")), 200);
+  EXPECT_TRUE(process.running());
+  process.signal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(), 0);
 }
 
 // One server for the serving tests.
