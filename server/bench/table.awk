@@ -79,6 +79,17 @@ END {
     row(sprintf("catalog query p99, 64 MiB catalog, %s", filters[k]), "<= 10 ms", figure, have(name ".p99_ms") && p99 <= 10)
   }
 
+  # The free text on one model name of 40 MiB of "a": "a" 511 times then
+  # "b" over all keys, and "a" 300 times then "b" in one brand's key.
+  split("LongNameText LongNameBrand", kinds, " ")
+  split("q=a x511 b|brand=A&q=a x300 b", filters, "|")
+  for (k = 1; k <= 2; k++) {
+    name = "BM_CatalogQuery" kinds[k]
+    p99 = v[name ".p99_ms"]
+    figure = have(name ".p99_ms") ? sprintf("%.1f ms (processor %.1f ms)", p99, v[name ".p99_cpu_ms"]) : "not measured"
+    row(sprintf("catalog query p99, 40 MiB model name, %s", filters[k]), "<= 50 ms", figure, have(name ".p99_ms") && p99 <= 50)
+  }
+
   # The catalog's own resident memory is the server's with the catalog
   # loaded less its memory at idle; the index is a part of it.
   if (have("BM_CatalogLoad.index_mib")) {
