@@ -200,6 +200,29 @@ TEST_F(Serving, AnOversizedHeaderBlockIsRefusedAndClosed) {
   EXPECT_TRUE(client.closedByServer());
 }
 
+// The request line is taken as the client wrote it: a target in absolute
+// form names the host the guard checks, and a backslash that a browser
+// would read as a slash never leads a redirect to another host.
+TEST_F(Serving, RequestLinesNameOnlyThisHost) {
+  struct Case {
+    std::string requestLine;
+    int status;
+    std::string_view holds;  // a text of the answer
+  };
+  const Case cases[] = {
+      {"GET http://127.0.0.1:8090/api/v1/health HTTP/1.1", 200, "\"status\":\"ok\""},
+      {"GET http://evil.example/api/v1/health HTTP/1.1", 403, "\"code\":\"host_not_allowed\""},
+      {"GET /\\evil.example/. HTTP/1.1", 301, "\r\nLocation: /%5Cevil.example\r\n"},
+  };
+  for (const auto& c : cases) {
+    Client client;
+    client.send(c.requestLine + "\r\nHost: 127.0.0.1:8090\r\n\r\n");
+    const std::string answer = client.readAnswer();
+    EXPECT_EQ(statusOf(answer), c.status) << c.requestLine << "\n" << answer;
+    EXPECT_NE(answer.find(c.holds), std::string::npos) << c.requestLine << "\n" << answer;
+  }
+}
+
 TEST_F(Serving, AMalformedRequestIsRefusedAndClosed) {
   Client client;
   client.send("GET /a%zz HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n\r\n");
