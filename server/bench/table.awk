@@ -119,6 +119,16 @@ END {
     row(sprintf("catalog load peak vs loaded catalog, %s records", n == 1 ? "fictional" : "minimal"), "<= 1.3",
         sprintf("%.2f (%.0f vs %.0f MiB)", r, peak, kept), have(name ".kib") && r <= 1.3)
   }
+  # Failed brands are passed on as loaded, so they are kept: in proportion
+  # to the file, as models are, never some twenty times it.
+  if (have("catalog-failed-brands.kib")) {
+    peak = (v["catalog-failed-brands.kib"] - v["idle-seed.rss_kib"]) / 1024
+    file = v["catalog-failed-brands.file_bytes"] / 1048576
+    row("64 MiB catalog of empty failed brands, peak over idle", "<= 4x the file",
+        sprintf("%.0f MiB (%.1fx, file %.0f MiB)", peak, peak / file, file), peak <= 4 * file)
+  } else {
+    row("64 MiB catalog of empty failed brands, peak over idle", "<= 4x the file", "not measured", 0)
+  }
   for (n = 1; n <= 2; n++) {
     kind = n == 1 ? "empty" : "mistyped"
     peak = v["catalog-refused-" kind ".kib"] / 1024

@@ -14,6 +14,7 @@
 #include "catalog/quote.h"
 #include "catalog_files.h"
 #include "json/reader.h"
+#include "json/writer.h"
 #include "text/text.h"
 
 namespace lumakor {
@@ -295,6 +296,22 @@ TEST(CatalogLoader, PassesOnThePlatformErrorForAMissingFile) {
   auto catalog = loadCameraCatalog(path);
   ASSERT_FALSE(catalog.ok());
   EXPECT_EQ(catalog.error().message(), "open " + path + ": No such file or directory");
+}
+
+// The failed brands of the source are passed on as loaded, however many
+// and however small: empty and null entries as empty ones, members matched
+// without regard to case and unknown ones dropped.
+TEST(CatalogLoader, PassesOnTheFailedBrandsAsLoaded) {
+  std::string entries = R"({"URL":"https://www.luxriot.com/device/brand/x","error":"timeout","extra":1},null)";
+  for (int i = 0; i < 5000; ++i) entries += ",{}";
+  auto loaded =
+      readCameraCatalog(catalogOf(research(), R"(,"source":{"name":"Fixture","failedBrands":[)" + entries + "]}"));
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  const auto& failed = loaded.value()->source.failedBrands;
+  ASSERT_EQ(failed.size(), 5002u);
+  std::string expected = R"([{"url":"https://www.luxriot.com/device/brand/x","error":"timeout"},{"url":"","error":""})";
+  for (int i = 0; i < 5000; ++i) expected += R"(,{"url":"","error":""})";
+  EXPECT_EQ(json::toJson(failed), expected + "]");
 }
 
 // Only a regular file is read: a FIFO would hold start-up until a writer
