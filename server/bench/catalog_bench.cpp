@@ -1,6 +1,7 @@
 // The reference catalog at its size limit (a 64 MiB fictional file): loading
 // it, beside the time simdjson needs only to parse the same bytes, and the
-// query route over it without a filter and with the worst filter of each kind.
+// query route over it without a filter and with the worst filter of each
+// kind; and the free text on a catalog of one 40 MiB model name.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -146,13 +147,12 @@ double percentile99(std::vector<double>& samples) {
   return samples[at];
 }
 
-// catalogQuery times the query route on `target`. Besides the mean, it
-// reports the 99th percentile of the single requests as p99_ms, which the
-// goal table is set on, and that of their processor time as p99_cpu_ms,
-// which a busy machine disturbs less.
-void catalogQuery(benchmark::State& run, const char* target) {
-  static const std::shared_ptr<const CameraCatalog> catalog = loadCameraCatalog(catalogFilePath()).value();
-  const application app(seedRepository(), "", catalog);
+// queryCatalog times the query route of `catalog` on `target`. Besides the
+// mean, it reports the 99th percentile of the single requests as p99_ms,
+// which the goal table is set on, and that of their processor time as
+// p99_cpu_ms, which a busy machine disturbs less.
+void queryCatalog(benchmark::State& run, std::shared_ptr<const CameraCatalog> catalog, const std::string& target) {
+  const application app(seedRepository(), "", std::move(catalog));
   http::Request request;
   request.method = "GET";
   request.target = target;
@@ -170,6 +170,12 @@ void catalogQuery(benchmark::State& run, const char* target) {
   }
   if (times.empty()) return;
   run.SetLabel(figure("p99_ms", percentile99(times)) + " " + figure("p99_cpu_ms", percentile99(cpuTimes)));
+}
+
+// catalogQuery times the query route of the 64 MiB fictional catalog.
+void catalogQuery(benchmark::State& run, const char* target) {
+  static const std::shared_ptr<const CameraCatalog> catalog = loadCameraCatalog(catalogFilePath()).value();
+  queryCatalog(run, catalog, target);
 }
 
 void BM_CatalogQueryAll(benchmark::State& run) { catalogQuery(run, "/api/v1/device-catalog"); }
@@ -194,6 +200,43 @@ void BM_CatalogQueryCombined(benchmark::State& run) {
                "/api/v1/device-catalog?codec=H.265&deviceType=PTZ%20camera&onvif=no&q=-1&brand=Nightwerk&offset=40");
 }
 
+// longNameCatalog is the catalog at its worst for the free text: one model
+// named with 40 MiB of one letter, beside sixteen of another brand. A search
+// that goes back over the text after each partial match takes a pass over
+// the name per letter of a query of that letter with another at its end.
+std::shared_ptr<const CameraCatalog> longNameCatalog() {
+  std::string text = R"({"schemaVersion":1,"source":{"name":"Long name"},"models":[)";
+  auto addModel = [&text](int number, std::string_view brand, std::string_view name) {
+    const std::string id = std::to_string(number);
+    if (number > 0) text += ',';
+    text.append(R"({"id":"m)").append(id).append(R"(","brand":")").append(brand);
+    text.append(R"(","model":")").append(name).append(R"(","sourceUrl":"https://www.luxriot.com/device/m)");
+    text.append(id).append(R"(","lifecycle":"unknown"})");
+  };
+  addModel(0, "A", std::string(std::size_t{40} << 20, 'a'));
+  for (int i = 1; i <= 16; ++i) addModel(i, "B", std::string("b").append(std::to_string(i)));
+  text += "]}";
+  auto catalog = readCameraCatalog(text);
+  return catalog.ok() ? catalog.value() : nullptr;
+}
+
+// The queries of the long name: a text of all keys at once, and a brand's
+// key alone.
+void longNameQuery(benchmark::State& run, const std::string& target) {
+  static const std::shared_ptr<const CameraCatalog> catalog = longNameCatalog();
+  if (catalog == nullptr) {
+    run.SkipWithError("the long-name catalog was refused");
+    return;
+  }
+  queryCatalog(run, catalog, target);
+}
+void BM_CatalogQueryLongNameText(benchmark::State& run) {
+  longNameQuery(run, "/api/v1/device-catalog?q=" + std::string(511, 'a') + "b");
+}
+void BM_CatalogQueryLongNameBrand(benchmark::State& run) {
+  longNameQuery(run, "/api/v1/device-catalog?brand=A&q=" + std::string(300, 'a') + "b");
+}
+
 }  // namespace
 
 BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond);
@@ -206,5 +249,7 @@ BENCHMARK(BM_CatalogQueryBrand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryDeviceType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryOnvif)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogQueryCombined)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryLongNameText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogQueryLongNameBrand)->Unit(benchmark::kMillisecond);
 
 }  // namespace lumakor::bench

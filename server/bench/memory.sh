@@ -13,6 +13,10 @@
 #   catalog-refused-mistyped       just under 64 MiB whose model list is all
 #                                  empty records ({},{},…) or numbers (1,1,…):
 #                                  the server refuses it and serves on without
+#   catalog-failed-brands          peak and resident memory once started on a
+#                                  catalog just under 64 MiB of one model and
+#                                  failed brands that are all empty ({},{},…),
+#                                  which it loads and passes on
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source server/bench/common.sh
@@ -53,13 +57,18 @@ settle
 echo "memory catalog-load-minimal kib=$(memory_kib "$SERVER_PID" VmHWM) rss_kib=$(memory_kib "$SERVER_PID" VmRSS)"
 stop_server
 
+# repeated TEXT COUNT writes TEXT COUNT times, separated by commas.
+repeated() {
+  { yes "$1," || true; } | head -n "$(($2 - 1))" | tr -d '\n'  # yes ends on SIGPIPE
+  printf '%s' "$1"
+}
 # catalog_of RECORD COUNT FILE writes a catalog whose model list is RECORD
 # given COUNT times.
 catalog_of() {
   {
     printf '{"schemaVersion":1,"source":{"name":"Pathological"},"models":['
-    { yes "$1," || true; } | head -n "$(($2 - 1))" | tr -d '\n'  # yes ends on SIGPIPE
-    printf '%s]}' "$1"
+    repeated "$1" "$2"
+    printf ']}'
   } >"$3"
 }
 # Three and two bytes a record, just under the 64 MiB limit.
@@ -71,3 +80,16 @@ for kind in empty mistyped; do
   echo "memory catalog-refused-$kind kib=$(memory_kib "$SERVER_PID" VmHWM) file_bytes=$(stat -c %s "$WORK/$kind-records.json")"
   stop_server
 done
+
+# Three bytes an entry, just under the 64 MiB limit, and one valid model.
+{
+  printf '{"schemaVersion":1,"source":{"name":"Pathological","failedBrands":['
+  repeated '{}' 22369000
+  printf ']},"models":[{"id":"m","brand":"B","model":"M","lifecycle":"unknown",'
+  printf '"sourceUrl":"https://www.luxriot.com/device/m"}]}'
+} >"$WORK/failed-brands.json"
+start_server "$WORK/seed/state.json" "$WORK/failed-brands.json"
+settle
+echo "memory catalog-failed-brands kib=$(memory_kib "$SERVER_PID" VmHWM) rss_kib=$(memory_kib "$SERVER_PID" VmRSS)" \
+  "file_bytes=$(stat -c %s "$WORK/failed-brands.json")"
+stop_server

@@ -79,6 +79,17 @@ END {
     row(sprintf("catalog query p99, 64 MiB catalog, %s", filters[k]), "<= 10 ms", figure, have(name ".p99_ms") && p99 <= 10)
   }
 
+  # The free text on one model name of 40 MiB of "a": "a" 511 times then
+  # "b" over all keys, and "a" 300 times then "b" in one brand's key.
+  split("LongNameText LongNameBrand", kinds, " ")
+  split("q=a x511 b|brand=A&q=a x300 b", filters, "|")
+  for (k = 1; k <= 2; k++) {
+    name = "BM_CatalogQuery" kinds[k]
+    p99 = v[name ".p99_ms"]
+    figure = have(name ".p99_ms") ? sprintf("%.1f ms (processor %.1f ms)", p99, v[name ".p99_cpu_ms"]) : "not measured"
+    row(sprintf("catalog query p99, 40 MiB model name, %s", filters[k]), "<= 50 ms", figure, have(name ".p99_ms") && p99 <= 50)
+  }
+
   # The catalog's own resident memory is the server's with the catalog
   # loaded less its memory at idle; the index is a part of it.
   if (have("BM_CatalogLoad.index_mib")) {
@@ -107,6 +118,16 @@ END {
     r = kept > 0 ? peak / kept : 0
     row(sprintf("catalog load peak vs loaded catalog, %s records", n == 1 ? "fictional" : "minimal"), "<= 1.3",
         sprintf("%.2f (%.0f vs %.0f MiB)", r, peak, kept), have(name ".kib") && r <= 1.3)
+  }
+  # Failed brands are passed on as loaded, so they are kept: in proportion
+  # to the file, as models are, never some twenty times it.
+  if (have("catalog-failed-brands.kib")) {
+    peak = (v["catalog-failed-brands.kib"] - v["idle-seed.rss_kib"]) / 1024
+    file = v["catalog-failed-brands.file_bytes"] / 1048576
+    row("64 MiB catalog of empty failed brands, peak over idle", "<= 4x the file",
+        sprintf("%.0f MiB (%.1fx, file %.0f MiB)", peak, peak / file, file), peak <= 4 * file)
+  } else {
+    row("64 MiB catalog of empty failed brands, peak over idle", "<= 4x the file", "not measured", 0)
   }
   for (n = 1; n <= 2; n++) {
     kind = n == 1 ? "empty" : "mistyped"

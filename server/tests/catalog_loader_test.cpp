@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -11,6 +14,7 @@
 #include "catalog/quote.h"
 #include "catalog_files.h"
 #include "json/reader.h"
+#include "json/writer.h"
 #include "text/text.h"
 
 namespace lumakor {
@@ -292,6 +296,42 @@ TEST(CatalogLoader, PassesOnThePlatformErrorForAMissingFile) {
   auto catalog = loadCameraCatalog(path);
   ASSERT_FALSE(catalog.ok());
   EXPECT_EQ(catalog.error().message(), "open " + path + ": No such file or directory");
+}
+
+// The failed brands of the source are passed on as loaded, however many
+// and however small: empty and null entries as empty ones, members matched
+// without regard to case and unknown ones dropped.
+TEST(CatalogLoader, PassesOnTheFailedBrandsAsLoaded) {
+  std::string entries = R"({"URL":"https://www.luxriot.com/device/brand/x","error":"timeout","extra":1},null)";
+  for (int i = 0; i < 5000; ++i) entries += ",{}";
+  auto loaded =
+      readCameraCatalog(catalogOf(research(), R"(,"source":{"name":"Fixture","failedBrands":[)" + entries + "]}"));
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  const auto& failed = loaded.value()->source.failedBrands;
+  ASSERT_EQ(failed.size(), 5002u);
+  std::string expected = R"([{"url":"https://www.luxriot.com/device/brand/x","error":"timeout"},{"url":"","error":""})";
+  for (int i = 0; i < 5000; ++i) expected += R"(,{"url":"","error":""})";
+  EXPECT_EQ(json::toJson(failed), expected + "]");
+}
+
+// Only a regular file is read: a FIFO would hold start-up until a writer
+// comes, a device such as /dev/zero never ends.
+TEST(CatalogLoader, RefusesAnythingButARegularFileAtOnce) {
+  CatalogFiles files;
+  const std::string fifo = files.write("") + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string directory = files.write("") + ".d";
+  std::filesystem::create_directory(directory);
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, "open " + fifo + ": not a regular file"},
+      {"/dev/zero", "open /dev/zero: not a regular file"},
+      {directory, "open " + directory + ": Is a directory"},
+  };
+  for (const auto& [path, message] : cases) {
+    auto catalog = loadCameraCatalog(path);
+    ASSERT_FALSE(catalog.ok()) << path;
+    EXPECT_EQ(catalog.error().message(), message);
+  }
 }
 
 TEST(CatalogLoader, SortsByLoweredBrandThenLoweredModelThenId) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "json/packed_list.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "model/state.h"
@@ -407,6 +408,114 @@ TEST(JsonReader, LargeListEstimateDoesNotChangeWhatIsRead) {
     EXPECT_EQ(p.tags, (List<std::string>{"a", "b", "c", "d", "e"})) << estimate;
     EXPECT_EQ(p.name, "n");
   }
+}
+
+// A reader that stops at the first failure knows it as soon as the byte
+// that decides it was given, and finishes there with the first failure in
+// the text: a value that does not fit comes before a later syntax error.
+TEST(JsonReader, StopsAtTheFirstFailureWhenAsked) {
+  struct Case {
+    std::string_view text;
+    std::size_t decidedAt;  // bytes after which the outcome is a failure; 0: never
+    ReadResult::Outcome outcome;
+    std::string_view message;
+  };
+  using O = ReadResult::Outcome;
+  const Case cases[] = {
+      {std::string_view("\0\0\0", 3), 1, O::syntaxError, "invalid JSON at byte 0: syntax error"},
+      {R"({"name":"x",})", 13, O::syntaxError, "invalid JSON at byte 12: syntax error"},
+      {R"({"count":"1","name":"a"})", 12, O::mismatch, "cannot read a string into a field of type integer"},
+      {R"({"tags":["a",1,"b"]})", 15, O::mismatch, "cannot read the number 1 into a field of type string"},
+      {R"({"count":"1",!})", 12, O::mismatch, "cannot read a string into a field of type integer"},
+      {R"({"name":"a"})", 0, O::ok, ""},
+      {R"({"name":)", 0, O::incomplete, "unexpected end of JSON input"},
+  };
+  for (const auto& c : cases) {
+    json::ReadOptions options;
+    options.stopAtFirstFailure = true;
+    Probe probe;
+    json::ValueReader reader(probe, options);
+    std::size_t given = 0;
+    while (given < c.text.size() && !reader.failed()) reader.write(c.text.substr(given++, 1));
+    EXPECT_EQ(reader.failed() ? given : 0, c.decidedAt) << c.text;
+    ReadResult result = reader.finish();
+    EXPECT_EQ(result.outcome, c.outcome) << c.text;
+    EXPECT_EQ(result.message, c.message) << c.text;
+    // Whole, the same.
+    Probe whole;
+    result = json::readFirstValue(c.text, whole, options);
+    EXPECT_EQ(result.outcome, c.outcome) << c.text;
+    EXPECT_EQ(result.message, c.message) << c.text;
+  }
+}
+
+struct Link {
+  std::string url;
+  std::string error;
+  static constexpr auto jsonFields() {
+    return std::tuple{json::field("url", &Link::url), json::field("error", &Link::error)};
+  }
+};
+
+struct Links {
+  List<Link> plain;
+  json::PackedList<Link> packed;
+  static constexpr auto jsonFields() {
+    return std::tuple{json::field("plain", &Links::plain), json::field("packed", &Links::packed)};
+  }
+};
+
+// A packed list reads and writes exactly as a list of the same records:
+// nulls, empty records, members in any letter case or unknown, a key given
+// twice, whole texts or pieces.
+TEST(JsonPackedList, ReadsAndWritesAsAList) {
+  const std::string_view arrays[] = {
+      "null",
+      "[]",
+      "[{}]",
+      R"([{"url":"https://x","error":"timeout"},{},null,{"URL":"u","other":[1],"Error":"e\u00e9"}])",
+      R"([{"url":"a","url":"b"},{"error":""}])",
+      R"([{"url":"\ud800"},{"error":"\u0000"}])",
+  };
+  for (const std::string_view array : arrays) {
+    const std::string text = "{\"plain\":" + std::string(array) + ",\"packed\":" + std::string(array) + "}";
+    Links links;
+    ASSERT_TRUE(json::readFirstValue(text, links, {json::UnknownMembers::ignore}).ok()) << array;
+    EXPECT_EQ(links.packed.isNull(), links.plain.isNull()) << array;
+    ASSERT_EQ(links.packed.size(), links.plain.size()) << array;
+    for (std::size_t i = 0; i < links.plain.size(); ++i) {
+      EXPECT_EQ(links.packed[i].url, links.plain[i].url) << array;
+      EXPECT_EQ(links.packed[i].error, links.plain[i].error) << array;
+    }
+    // {"plain":X,"packed":Y} with X and Y the same text
+    const std::string written = json::toJson(links);
+    const std::size_t split = written.find(",\"packed\":");
+    EXPECT_EQ(written.substr(split + 10), written.substr(9, split - 9) + "}") << array;
+  }
+
+  Links twice;
+  ASSERT_TRUE(json::readFirstValue(R"({"packed":[{"url":"first"}],"packed":[{},{}]})", twice).ok());
+  EXPECT_EQ(twice.packed.size(), 2u);
+  ASSERT_TRUE(json::readFirstValue(R"({"packed":[{"url":"first"}],"packed":null})", twice).ok());
+  EXPECT_TRUE(twice.packed.isNull());
+  EXPECT_EQ(json::readFirstValue(R"({"packed":[1]})", twice).outcome, ReadResult::Outcome::mismatch);
+}
+
+// Copies share the text until one changes; a change leaves the others as
+// they were.
+TEST(JsonPackedList, CopiesStayApart) {
+  auto list = json::PackedList<Link>::emptyList();
+  list.push_back({"a", "b"});
+  const json::PackedList<Link> copy = list;
+  list.push_back({"c", ""});
+  list.clear();
+  list.push_back({"", "d"});
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_EQ(copy[0].url, "a");
+  EXPECT_EQ(copy[0].error, "b");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].error, "d");
+  EXPECT_EQ(json::toJson(copy), R"([{"url":"a","error":"b"}])");
 }
 
 TEST(JsonRoundTrip, StateReadsBackEqual) {

@@ -257,7 +257,53 @@ TEST_F(RepositoryTest, UnreadableFileIsAnError) {
   std::filesystem::create_directory(path);
   auto repo = Repository::open(path);
   ASSERT_FALSE(repo.ok());
-  EXPECT_EQ(repo.error().message(), "read " + path + ": Is a directory");
+  EXPECT_EQ(repo.error().message(), "open " + path + ": Is a directory");
+}
+
+// Only a regular file is read: a FIFO would wait for a writer for good, and
+// a device such as /dev/zero never ends. Each is refused before a byte is
+// read, and nothing is written in its place.
+TEST_F(RepositoryTest, RefusesAnythingButARegularFileAtOnce) {
+  const std::string fifo = dir.file("fifo.json");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = dir.file("zero.json");
+  std::filesystem::create_symlink("/dev/zero", link);
+  for (const std::string& special : {fifo, link, std::string("/dev/zero"), std::string("/dev/null")}) {
+    auto repo = Repository::open(special);
+    ASSERT_FALSE(repo.ok()) << special;
+    EXPECT_EQ(repo.error().message(), "open " + special + ": not a regular file");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "/dev/zero");
+  EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+}
+
+// Reading stops at the first byte that makes the file invalid: what follows
+// it, however long or however wrong, changes neither the outcome nor the
+// message.
+TEST_F(RepositoryTest, RefusesAFileAtItsFirstBadByte) {
+  const std::string later(300000, '!');  // longer than a block read
+  struct Case {
+    std::string content;
+    std::string message;
+  };
+  const Case cases[] = {
+      {std::string(3, '\0') + later, std::string(kInvalid) + "invalid JSON at byte 0: syntax error"},
+      {R"({"version": "1", "mode": )" + later,
+       std::string(kInvalid) + "cannot read a string into a field of type integer"},
+      {R"({"version": 1, "mode": "demo"} x)" + later,
+       std::string(kInvalid) + "unexpected data after the top-level value"},
+      {R"({"version": 1, "mode": "demo"})" + std::string(300000, ' ') + "x",
+       std::string(kInvalid) + "unexpected data after the top-level value"},
+  };
+  for (const auto& c : cases) {
+    writeFile(path, c.content);
+    auto repo = Repository::open(path);
+    ASSERT_FALSE(repo.ok()) << c.content.substr(0, 40);
+    EXPECT_EQ(repo.error().message(), c.message) << c.content.substr(0, 40);
+    EXPECT_EQ(parseState(c.content).error().message(), c.message) << c.content.substr(0, 40);
+    EXPECT_TRUE(readFile(path) == c.content);
+  }
 }
 
 TEST_F(RepositoryTest, FailedWritesLeaveTheOldFileAndNoTemporaryFile) {

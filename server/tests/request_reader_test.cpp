@@ -22,6 +22,7 @@ struct Outcome {
   bool truncated = false;
   bool interim = false;  // a 100 Continue was asked for
   std::vector<std::string> headerNames;
+  std::string host;              // the request's Host field, as the guard sees it
   std::size_t mostBuffered = 0;  // the most bytes the buffer held
   std::string rest;              // what was left for the next request, sent or not
 };
@@ -60,6 +61,7 @@ Outcome readOne(std::string_view bytes, std::size_t piece) {
   out.body = request.body;
   out.truncated = request.bodyTruncated;
   for (const auto& field : request.headers) out.headerNames.push_back(field.name);
+  out.host = request.headers.get("Host");
   out.rest = contents(buffer) + std::string(bytes.substr(sent));
   return out;
 }
@@ -184,6 +186,43 @@ TEST(RequestReader, ReadsOrRefusesEachRequest) {
         EXPECT_LE(out.mostBuffered, http::kHeaderLimit + piece);
       }
     }
+  }
+}
+
+// A target in absolute form names the host itself: its authority takes the
+// place of the Host field, which HTTP/1.1 still requires, and its path and
+// query become the target.
+TEST(RequestReader, TakesATargetInAbsoluteFormApart) {
+  struct Case {
+    std::string requestLine;
+    std::string fields;
+    Step step;
+    std::string target;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"GET http://127.0.0.1:8090/api/v1/health HTTP/1.1", kHost, Step::complete, "/api/v1/health", "127.0.0.1:8090"},
+      {"GET HTTP://localhost:8090/a%20b?q=1&r HTTP/1.1", kHost, Step::complete, "/a%20b?q=1&r", "localhost:8090"},
+      {"GET http://127.0.0.1:8090 HTTP/1.1", kHost, Step::complete, "/", "127.0.0.1:8090"},
+      {"GET http://127.0.0.1:8090?x=1 HTTP/1.1", kHost, Step::complete, "/?x=1", "127.0.0.1:8090"},
+      // The authority wins over the field, either way round.
+      {"GET http://evil.example/api/v1/health HTTP/1.1", kHost, Step::complete, "/api/v1/health", "evil.example"},
+      {"GET http://127.0.0.1:8090/ HTTP/1.1", "Host: evil.example\r\n", Step::complete, "/", "127.0.0.1:8090"},
+      {"GET http://127.0.0.1:8090/ HTTP/1.0", "", Step::complete, "/", "127.0.0.1:8090"},
+      {"GET http://127.0.0.1:8090/ HTTP/1.1", "", Step::refuse, "", ""},  // still one Host field
+      {"GET http://127.0.0.1:8090/ HTTP/1.1", kHost + kHost, Step::refuse, "", ""},
+      {"GET http:///api/v1/health HTTP/1.1", kHost, Step::refuse, "", ""},  // no authority
+      {"GET http://user@127.0.0.1:8090/ HTTP/1.1", kHost, Step::refuse, "", ""},
+      {"GET https://127.0.0.1:8090/ HTTP/1.1", kHost, Step::refuse, "", ""},
+      {"GET ftp://127.0.0.1:8090/ HTTP/1.1", kHost, Step::refuse, "", ""},
+      {"GET http://127.0.0.1:8090/a%zz HTTP/1.1", kHost, Step::refuse, "", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome out = readOne(c.requestLine + "\r\n" + c.fields + "\r\n", kWhole);
+    EXPECT_EQ(out.step, c.step) << c.requestLine;
+    if (c.step != Step::complete) continue;
+    EXPECT_EQ(out.target, c.target) << c.requestLine;
+    EXPECT_EQ(out.host, c.host) << c.requestLine;
   }
 }
 

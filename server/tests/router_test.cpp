@@ -90,6 +90,11 @@ TEST(Router, RedirectsToTheCanonicalPathKeepingTheQuery) {
       {"/a//", "/a/"},
       {"/api/v1/events//review", "/api/v1/events/review"},  // an empty id is never handed out
       {"/api/v1/events/%2Fx//review?", "/api/v1/events/%2Fx/review"},
+      // A browser reads a backslash as a slash: "/\evil.example" would be
+      // the address of another host.
+      {"/\\evil.example/.", "/%5Cevil.example"},
+      {"/./\\/evil.example", "/%5C/evil.example"},
+      {"/a/..//\\evil.example?to=\\x", "/%5Cevil.example?to=%5Cx"},
   };
   http::Service service = patternService();
   for (const auto& c : cases) {
@@ -100,6 +105,25 @@ TEST(Router, RedirectsToTheCanonicalPathKeepingTheQuery) {
     EXPECT_EQ(response.headers.get("Cache-Control"), "no-store") << c.target;
     EXPECT_EQ(response.headers.get("Access-Control-Allow-Origin"), "http://localhost:4173") << c.target;
   }
+}
+
+TEST(Router, RedirectTargetsStayOnThisHost) {
+  struct Case {
+    const char* path;
+    const char* query;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"/api/v1/health", "", "/api/v1/health"},
+      {"/a", "x=1&y", "/a?x=1&y"},
+      {"/\\evil.example", "", "/%5Cevil.example"},
+      {"/\\\\evil.example\\", "q=\\", "/%5C%5Cevil.example%5C?q=%5C"},
+      {"//evil.example", "", "/evil.example"},
+      {"///evil.example/", "", "/evil.example/"},
+      {"", "", "/"},
+      {"evil.example", "", "/evil.example"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(http::redirectTarget(c.path, c.query), c.target) << c.path;
 }
 
 TEST(Router, CanonicalPathsStayAsTheyAre) {

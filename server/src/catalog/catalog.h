@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "json/fields.h"
+#include "json/packed_list.h"
 #include "support/error.h"
 #include "support/list.h"
 #include "support/optional_box.h"
@@ -39,7 +40,9 @@ struct CatalogSource {
   std::int64_t completedBrands = 0;
   std::int64_t totalModels = 0;
   bool fullSourceCoverage = false;
-  List<FailedBrand> failedBrands;
+  // Packed: a file may list millions of tiny entries, which are passed on
+  // as loaded, and each costs a few bytes this way.
+  json::PackedList<FailedBrand> failedBrands;
 
   static constexpr auto jsonFields() {
     return std::tuple{json::field("name", &CatalogSource::name),

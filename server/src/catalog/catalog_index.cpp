@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <boost/unordered/unordered_flat_map.hpp>
-#include <cstring>
 #include <memory>
 
 #include "text/text.h"
@@ -58,6 +57,7 @@ struct CatalogIndex::Query {
   std::optional<std::uint8_t> onvif;
   std::optional<std::uint32_t> codec;
   std::string_view text;
+  std::optional<TextSearch> search;  // of the text, when there is one
   // The shortest posting list of the conditions, and how many conditions
   // there are besides the text.
   std::span<const std::uint32_t> shortest;
@@ -82,7 +82,10 @@ SearchKeys searchKeysOf(const List<CameraReference>& models) {
 CatalogIndex::CatalogIndex(const List<CameraReference>& models) : CatalogIndex(models, searchKeysOf(models)) {}
 
 CatalogIndex::CatalogIndex(const List<CameraReference>& models, SearchKeys keys)
-    : size_(static_cast<std::uint32_t>(models.size())), keys_(std::move(keys.text)), keyStart_(std::move(keys.start)) {
+    : size_(static_cast<std::uint32_t>(models.size())),
+      keys_(std::move(keys.text)),
+      keyStart_(std::move(keys.start)),
+      keyBytes_(countBytes(keys_)) {
   // Value numbers are handed out in order of first appearance.
   auto numberOf = [](ValueNumbers& numbers, std::string_view text) {
     auto found = numbers.find(text);
@@ -186,6 +189,7 @@ CatalogIndex::Query CatalogIndex::resolve(const catalogFilter& filter) const {
   if (filter.onvif == "unknown") query.onvif = kOnvifUnknown;
   query.text = filter.q;
   if (query.none) return query;
+  if (!query.text.empty()) query.search.emplace(query.text, keyBytes_);
 
   auto consider = [&query](std::span<const std::uint32_t> list) {
     if (query.lists++ == 0 || list.size() < query.shortest.size()) query.shortest = list;
@@ -213,27 +217,29 @@ bool CatalogIndex::passes(const Query& query, std::uint32_t position) const {
   return true;
 }
 
-// searchText finds the models whose key holds the query's text, scanning
-// all keys at once, and visits those that pass the other conditions. After
-// a match it goes on at the next key: a key matches once.
+// searchText finds the models whose key holds the query's text and visits
+// those that pass the other conditions. A text without the line feed that
+// ends every key can only match inside one key, so all keys are scanned at
+// once, going on at the next key after a match (a key matches once). A text
+// with one could match across two keys, so each key is searched on its own:
+// either way no byte is searched more than once, whatever the keys hold.
 template <class Visit>
 void CatalogIndex::searchText(const Query& query, Visit visit, std::uint32_t start) const {
-  const std::string_view text = query.text;
   if (start >= size_) return;
+  if (query.text.find(SearchKeys::kEnd) != std::string_view::npos) {
+    for (std::uint32_t p = start; p < size_; ++p) {
+      if (passes(query, p) && query.search->find(searchKey(p)) != std::string_view::npos && !visit(p)) return;
+    }
+    return;
+  }
   std::size_t from = keyStart_[start];
   std::uint32_t model = start;
   while (from < keys_.size()) {
-    const void* hit = ::memmem(keys_.data() + from, keys_.size() - from, text.data(), text.size());
-    if (hit == nullptr) return;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - keys_.data());
+    const std::size_t at = query.search->find(keys_, from);
+    if (at == std::string_view::npos) return;
     while (keyStart_[model + 1] <= at) ++model;
-    const std::size_t next = keyStart_[model + 1];
-    if (at + text.size() >= next) {  // runs into the key's line feed or beyond
-      from = at + 1;
-      continue;
-    }
     if (passes(query, model) && !visit(model)) return;
-    from = next;
+    from = keyStart_[model + 1];
     ++model;
   }
 }
@@ -254,7 +260,7 @@ void CatalogIndex::visitMatches(const Query& query, Visit visit, std::uint32_t s
   auto first = std::lower_bound(query.shortest.begin(), query.shortest.end(), start);
   for (const std::uint32_t p : query.shortest.subspan(static_cast<std::size_t>(first - query.shortest.begin()))) {
     if (!passes(query, p)) continue;
-    if (!query.text.empty() && searchKey(p).find(query.text) == std::string_view::npos) continue;
+    if (query.search && query.search->find(searchKey(p)) == std::string_view::npos) continue;
     if (!visit(p)) return;
   }
 }

@@ -15,6 +15,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_query.h"
+#include "catalog/text_search.h"
 
 namespace lumakor {
 
@@ -47,7 +48,8 @@ struct SearchKeys {
 // of its conditions on small per-model numbers. Codec names are folded
 // before they are counted as one value, so a lookup of the folded filter
 // finds what the folding comparison would. The free text is searched in all
-// search keys laid end to end, one scan of a few megabytes.
+// search keys laid end to end, one scan of a few megabytes, in time linear
+// in their length (TextSearch).
 class CatalogIndex {
  public:
   // `keys` are the search keys of `models`, which the loader lays out as it
@@ -126,6 +128,9 @@ class CatalogIndex {
   // starts at keyStart_[p]. keyStart_ has one more entry, the text's size.
   std::string keys_;
   std::vector<std::uint32_t> keyStart_;
+  // How often each byte occurs in the keys: a search starts from the rarest
+  // byte of its text.
+  ByteCounts keyBytes_{};
 };
 
 // foldedCodec returns the key under which the folding comparison of codec

@@ -9,21 +9,15 @@
 // costs no more than the records before the first failing one. The peak is
 // the loaded catalog, its sort keys and the facets, whatever the file holds.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -31,6 +25,7 @@
 #include "catalog/catalog_query.h"
 #include "catalog/quote.h"
 #include "json/reader.h"
+#include "support/input_file.h"
 #include "text/text.h"
 
 namespace lumakor {
@@ -39,7 +34,7 @@ namespace {
 
 // The catalog file is prepared elsewhere; a file larger than this is refused
 // before a byte is parsed, so a wrong path cannot exhaust memory.
-constexpr std::int64_t kMaxCatalogBytes = 64 * 1024 * 1024;
+constexpr std::uint64_t kMaxCatalogBytes = 64 * 1024 * 1024;
 constexpr std::string_view kTooLarge = "reference catalog exceeds 64 MiB";
 constexpr std::string_view kTrailingData = "invalid trailing catalog data";
 constexpr std::string_view kBadSchema = "invalid catalog schema";
@@ -62,26 +57,6 @@ constexpr std::string_view kUnknownLifecycle = "unknown";
 constexpr std::array<std::string_view, 4> kEvidenceLifecycles{"unknown", "discontinued", "hardware-support-ended",
                                                               "os-support-ended"};
 constexpr std::size_t kMaxEvidenceNoteBytes = 2000;
-
-// platformError describes the failed system call as "<operation> <path>: <reason>".
-Error platformError(std::string_view operation, const std::string& path) {
-  return Error::other(std::string(operation) + " " + path + ": " + std::system_category().message(errno));
-}
-
-// FileDescriptor closes the catalog file on every path out of the loader.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 Error recordError(std::string_view message, const CameraReference& model) {
   return Error::invalidInput(std::string(message) + quoteText(model.id));
@@ -257,31 +232,27 @@ class CatalogText {
   bool trailingData_ = false;
 };
 
-// readCatalogFile binds the file into `catalog`, refusing one over the size
-// limit before reading it, and sets `recordFailure` to the first failing
-// record. At most one byte more than the limit is read, in case the file
-// grew after its size was taken; a read error comes before anything the text
-// itself is refused for.
+// readCatalogFile binds the file into `catalog`, refusing anything but a
+// regular file, and one over the size limit, before reading it, and sets
+// `recordFailure` to the first failing record. At most one byte more than
+// the limit is read, in case the file grew after its size was taken; a read
+// error comes before anything the text itself is refused for.
 Status readCatalogFile(const std::string& path, CameraCatalog& catalog, std::optional<Error>& recordFailure) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return platformError("open", path);
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return platformError("stat", path);
-  if (info.st_size > kMaxCatalogBytes) return Error::other(std::string(kTooLarge));
+  Result<InputFile> opened = InputFile::open(path);
+  if (!opened.ok()) return opened.error();
+  InputFile& file = opened.value();
+  if (file.size() > kMaxCatalogBytes) return Error::other(std::string(kTooLarge));
 
-  CatalogText text(catalog, static_cast<std::size_t>(info.st_size));
+  CatalogText text(catalog, static_cast<std::size_t>(file.size()));
   auto block = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
   const std::size_t cap = static_cast<std::size_t>(kMaxCatalogBytes) + 1;
   std::size_t used = 0;
   while (used < cap) {
-    ssize_t n = ::read(file.get(), block.get(), std::min(kReadBlockBytes, cap - used));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return platformError("read", path);
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-    text.write(std::string_view(block.get(), static_cast<std::size_t>(n)));
+    Result<std::size_t> got = file.read(block.get(), std::min(kReadBlockBytes, cap - used));
+    if (!got.ok()) return got.error();
+    if (got.value() == 0) break;
+    used += got.value();
+    text.write(std::string_view(block.get(), got.value()));
   }
   recordFailure = text.recordFailure();
   return text.finish();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "http/router.h"
 
@@ -10,6 +13,38 @@ namespace lumakor::http {
 
 namespace beast = boost::beast;
 using error_code = boost::system::error_code;
+
+namespace {
+
+// AbsoluteForm is a request target in absolute form split into the parts
+// that matter here: "http://127.0.0.1:8090/api/v1/health?x" names the host
+// "127.0.0.1:8090" and the target "/api/v1/health?x".
+struct AbsoluteForm {
+  std::string_view authority;
+  std::string originForm;
+};
+
+// absoluteForm splits a target in absolute form with the http scheme (in
+// any letter case), or returns nothing for any other target. An empty
+// authority and one with user information are not accepted: an http
+// address may carry neither.
+std::optional<AbsoluteForm> absoluteForm(std::string_view target) {
+  constexpr std::string_view kScheme = "http://";
+  if (target.size() < kScheme.size() || !equalsIgnoreCase(target.substr(0, kScheme.size()), kScheme)) {
+    return std::nullopt;
+  }
+  std::string_view rest = target.substr(kScheme.size());
+  const std::size_t end = std::min(rest.find_first_of("/?#"), rest.size());
+  std::string_view authority = rest.substr(0, end);
+  if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
+  // An empty path is the root, as in the origin form.
+  std::string_view pathAndQuery = rest.substr(end);
+  std::string originForm = pathAndQuery.starts_with('/') ? "" : "/";
+  originForm += pathAndQuery;
+  return AbsoluteForm{authority, std::move(originForm)};
+}
+
+}  // namespace
 
 // Parser feeds Beast's parser straight into a Request: the request line and
 // header fields as they are read, the body up to kBodyCaptureLimit bytes.
@@ -29,14 +64,20 @@ class RequestReader::Parser final : public beast::http::basic_parser<true> {
   [[nodiscard]] bool codingInHttp10() const { return version_ < 11 && codings_; }
 
  private:
+  // A target in absolute form (RFC 9112, section 3.2.2) is taken apart: its
+  // path and query become the target, and its authority the request's host,
+  // in place of any Host field.
   void on_request_impl(beast::http::verb, beast::string_view method, beast::string_view target, int version,
                        error_code& ec) override {
-    if (!validRequestTarget(target)) {
+    std::optional<AbsoluteForm> absolute = absoluteForm(std::string_view(target.data(), target.size()));
+    std::string_view originForm = absolute ? std::string_view(absolute->originForm) : std::string_view(target);
+    if (!validRequestTarget(originForm)) {
       ec = beast::http::error::bad_target;
       return;
     }
     request_.method.assign(method.data(), method.size());
-    request_.target.assign(target.data(), target.size());
+    request_.target.assign(originForm);
+    if (absolute) authority_ = std::string(absolute->authority);
     version_ = version;
   }
 
@@ -58,10 +99,12 @@ class RequestReader::Parser final : public beast::http::basic_parser<true> {
     request_.headers.add(nameText, value);
   }
 
-  // HTTP/1.1 requires exactly one Host field; HTTP/1.0 allows none.
+  // HTTP/1.1 requires exactly one Host field, even with a target in
+  // absolute form; HTTP/1.0 allows none.
   void on_header_impl(error_code& ec) override {
     if (hosts_ > 1 || (version_ >= 11 && hosts_ == 0)) ec = beast::http::error::bad_field;
     if (unsupportedCoding_ || codingInHttp10()) ec = beast::http::error::bad_transfer_encoding;
+    if (authority_) request_.headers.set("Host", *authority_);
   }
 
   void on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code&) override {
@@ -91,6 +134,7 @@ class RequestReader::Parser final : public beast::http::basic_parser<true> {
   }
 
   Request& request_;
+  std::optional<std::string> authority_;  // of a target in absolute form
   int version_ = 11;
   int hosts_ = 0;
   int codings_ = 0;  // Transfer-Encoding fields

@@ -17,6 +17,9 @@
 //    and so is any transfer coding in an HTTP/1.0 request (400): that
 //    version knows none, so its framing cannot be trusted;
 //  - HTTP/1.1 needs exactly one Host field, HTTP/1.0 at most one;
+//  - a target in absolute form with the http scheme is taken as its path
+//    and query, and its authority as the host, in place of the Host field
+//    (the guard's host rule then applies to it);
 //  - an HTTP/1.1 request that expects 100-continue gets the interim answer
 //    once its head is read and before its body is; an HTTP/1.0 client is
 //    never sent one, and its body is just read;

@@ -68,6 +68,28 @@ std::optional<std::string> canonicalPath(std::string_view path) {
   return out;
 }
 
+std::string redirectTarget(std::string_view path, std::string_view rawQuery) {
+  while (path.starts_with("//")) path.remove_prefix(1);
+  std::string target;
+  target.reserve(path.size() + rawQuery.size() + 2);
+  if (!path.starts_with('/')) target += '/';
+  auto append = [&target](std::string_view text) {
+    for (char c : text) {
+      if (c == '\\') {
+        target += "%5C";
+      } else {
+        target += c;
+      }
+    }
+  };
+  append(path);
+  if (!rawQuery.empty()) {
+    target += '?';
+    append(rawQuery);
+  }
+  return target;
+}
+
 bool validRequestTarget(std::string_view target) {
   if (target.empty() || target.front() != '/') return false;
   return percentDecode(target.substr(0, target.find('?')), false).has_value();

@@ -43,6 +43,14 @@ struct Route {
 // slash kept. It returns nothing for a path that is already canonical.
 std::optional<std::string> canonicalPath(std::string_view path);
 
+// redirectTarget returns the Location of a redirect to `path` (a canonical
+// path) with `rawQuery` (empty for none). The target always stays on this
+// host: browsers read a backslash in a path as a slash, so every backslash
+// is percent-encoded ("/\evil.example" would otherwise lead to
+// //evil.example, another host), and the path always starts with exactly
+// one slash.
+std::string redirectTarget(std::string_view path, std::string_view rawQuery);
+
 // validRequestTarget is true for an origin-form request target ("/" then a
 // path and an optional query) whose path has only well-formed percent escapes.
 bool validRequestTarget(std::string_view target);

@@ -18,12 +18,7 @@ Dispatch Service::dispatch(Request& request) const {
   if (auto canonical = canonicalPath(request.path())) {
     Response redirect;
     redirect.status = 301;
-    std::string_view query = request.rawQuery();
-    if (!query.empty()) {
-      *canonical += '?';
-      *canonical += query;
-    }
-    redirect.headers.set("Location", *canonical);
+    redirect.headers.set("Location", redirectTarget(*canonical, request.rawQuery()));
     stampGuardHeaders(request, redirect.headers);
     return Dispatch{std::move(redirect)};
   }

@@ -99,8 +99,8 @@ bool isEmpty(const T& value) {
     return value.empty();
   } else if constexpr (IsOptional<T>::value) {
     return !value.has_value();
-  } else if constexpr (IsList<T>::value || IsVector<T>::value) {
-    return value.empty();
+  } else if constexpr (requires { value.empty(); }) {
+    return value.empty();  // the lists of every kind
   } else {
     return false;  // records are never empty
   }

@@ -200,11 +200,13 @@ class Binder {
       : rootTarget_(target), rootOps_(ops), options_(options) {}
 
   [[nodiscard]] const std::string& bindingError() const { return bindingError_; }
+  // stopped is true when the binder stopped the tokenizer at its error.
+  [[nodiscard]] bool stopped() const { return stopped_; }
 
   bool on_document_begin(boost::system::error_code&) { return true; }
   bool on_document_end(boost::system::error_code&) { return true; }
 
-  bool on_object_begin(boost::system::error_code&) {
+  bool on_object_begin(boost::system::error_code& ec) {
     Slot slot = nextSlot();
     if (slot.ops == nullptr) {
       frames_.push_back(Frame{Frame::Kind::skip});
@@ -219,7 +221,7 @@ class Binder {
     if (record == nullptr) {
       mismatch("an object", slot.ops);
       frames_.push_back(Frame{Frame::Kind::skip});
-      return true;
+      return goOn(ec);
     }
     Frame frame{Frame::Kind::record};
     frame.target = record;
@@ -234,7 +236,7 @@ class Binder {
     return true;
   }
 
-  bool on_array_begin(boost::system::error_code&) {
+  bool on_array_begin(boost::system::error_code& ec) {
     Slot slot = nextSlot();
     if (slot.ops == nullptr) {
       frames_.push_back(Frame{Frame::Kind::skip});
@@ -244,7 +246,7 @@ class Binder {
     if (list == nullptr) {
       mismatch("an array", slot.ops);
       frames_.push_back(Frame{Frame::Kind::skip});
-      return true;
+      return goOn(ec);
     }
     Frame frame{Frame::Kind::list};
     frame.target = list;
@@ -275,7 +277,7 @@ class Binder {
     return true;
   }
 
-  bool on_key(boost::json::string_view part, std::size_t, boost::system::error_code&) {
+  bool on_key(boost::json::string_view part, std::size_t, boost::system::error_code& ec) {
     Frame& frame = frames_.back();
     if (frame.kind == Frame::Kind::record && !failed_) {
       std::string_view name = collect(part);
@@ -296,7 +298,7 @@ class Binder {
       }
     }
     text_.clear();
-    return true;
+    return goOn(ec);
   }
 
   bool on_string_part(boost::json::string_view part, std::size_t, boost::system::error_code&) {
@@ -304,29 +306,31 @@ class Binder {
     return true;
   }
 
-  bool on_string(boost::json::string_view part, std::size_t, boost::system::error_code&) {
+  bool on_string(boost::json::string_view part, std::size_t, boost::system::error_code& ec) {
     Slot slot = nextSlot();
     if (slot.ops != nullptr && !slot.ops->onString(slot.target, repairUtf8(collect(part), repaired_))) {
       mismatch("a string", slot.ops);
     }
     text_.clear();
     valueEnded();
-    return true;
+    return goOn(ec);
   }
 
   bool on_number_part(boost::json::string_view part, boost::system::error_code&) {
     text_.append(part.data(), part.size());
     return true;
   }
-  bool on_int64(std::int64_t, boost::json::string_view part, boost::system::error_code&) { return number(part); }
-  bool on_uint64(std::uint64_t, boost::json::string_view part, boost::system::error_code&) { return number(part); }
-  bool on_double(double, boost::json::string_view part, boost::system::error_code&) { return number(part); }
+  bool on_int64(std::int64_t, boost::json::string_view part, boost::system::error_code& ec) { return number(part, ec); }
+  bool on_uint64(std::uint64_t, boost::json::string_view part, boost::system::error_code& ec) {
+    return number(part, ec);
+  }
+  bool on_double(double, boost::json::string_view part, boost::system::error_code& ec) { return number(part, ec); }
 
-  bool on_bool(bool value, boost::system::error_code&) {
+  bool on_bool(bool value, boost::system::error_code& ec) {
     Slot slot = nextSlot();
     if (slot.ops != nullptr && !slot.ops->onBool(slot.target, value)) mismatch("a boolean", slot.ops);
     valueEnded();
-    return true;
+    return goOn(ec);
   }
 
   bool on_null(boost::system::error_code&) {
@@ -391,7 +395,7 @@ class Binder {
     return {};
   }
 
-  bool number(boost::json::string_view part) {
+  bool number(boost::json::string_view part, boost::system::error_code& ec) {
     Slot slot = nextSlot();
     if (slot.ops != nullptr) {
       std::string_view literal = collect(part);
@@ -399,16 +403,27 @@ class Binder {
     }
     text_.clear();
     valueEnded();
-    return true;
+    return goOn(ec);
   }
 
-  // valueEnded is called after every value: an element of the checked list
-  // is judged as soon as it is whole, and the first one refused ends the
-  // list there.
+  // goOn tells the tokenizer whether to read on after a value: not once
+  // binding failed, when the reader stops at the first failure.
+  bool goOn(boost::system::error_code& ec) {
+    if (!failed_ || !options_.stopAtFirstFailure) return true;
+    stopped_ = true;
+    ec = boost::system::errc::make_error_code(boost::system::errc::operation_canceled);
+    return false;
+  }
+
+  // valueEnded is called after every value: an element of a packed list is
+  // stored, and one of the checked list judged, as soon as it is whole; the
+  // first one refused ends the checked list there.
   void valueEnded() {
     if (frames_.empty()) return;
     Frame& frame = frames_.back();
-    if (!frame.checked || failed_ || frame.kind != Frame::Kind::list) return;
+    if (failed_ || frame.kind != Frame::Kind::list) return;
+    if (frame.listOps->endElement != nullptr) frame.listOps->endElement(frame.target);
+    if (!frame.checked) return;
     if (!options_.largeListCheck->accept(frame.element)) {
       frame.listOps->removeLast(frame.target);
       frame.kind = Frame::Kind::skip;
@@ -440,7 +455,8 @@ class Binder {
   std::string text_;      // the key, string or number literal being collected, when it comes in pieces
   std::string repaired_;  // a string whose invalid UTF-8 was replaced
   std::string bindingError_;
-  bool failed_ = false;  // binding failed: bindingError_ says why
+  bool failed_ = false;   // binding failed: bindingError_ says why
+  bool stopped_ = false;  // and the tokenizer was stopped there
 };
 
 boost::json::parse_options parseOptions() {
@@ -503,6 +519,7 @@ class ValueParser {
   }
 
   ReadResult finish() {
+    if (parser_.handler().stopped()) return mismatch();
     if (!error_ && !parser_.done()) {
       // The text ends here, so a high surrogate still waiting for its pair
       // has none, and what was held back is decided.
@@ -523,19 +540,16 @@ class ValueParser {
       if (endedEarly) {
         result.outcome = ReadResult::Outcome::incomplete;
         result.message = "unexpected end of JSON input";
-      } else {
-        result.outcome = ReadResult::Outcome::syntaxError;
-        result.message = "invalid JSON at byte " + std::to_string(consumed_) + ": " + error_.message();
+        return result;
       }
-      return result;
+      return syntaxError();
     }
     result.consumed = consumed_;
-    if (!parser_.handler().bindingError().empty()) {
-      result.outcome = ReadResult::Outcome::mismatch;
-      result.message = parser_.handler().bindingError();
-    }
+    if (!parser_.handler().bindingError().empty()) return mismatch();
     return result;
   }
+
+  [[nodiscard]] bool failed() const { return error_ || !parser_.handler().bindingError().empty(); }
 
  private:
   static constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
@@ -551,6 +565,15 @@ class ValueParser {
   }
 
   [[nodiscard]] bool stopped() const { return error_ || parser_.done(); }
+
+  [[nodiscard]] ReadResult syntaxError() const {
+    return {ReadResult::Outcome::syntaxError, 0,
+            "invalid JSON at byte " + std::to_string(consumed_) + ": " + error_.message()};
+  }
+
+  [[nodiscard]] ReadResult mismatch() const {
+    return {ReadResult::Outcome::mismatch, consumed_, parser_.handler().bindingError()};
+  }
 
   // undecidedFrom is the position of the first byte that a later decision
   // may still rewrite, or the end of the text received.
@@ -689,5 +712,7 @@ ValueReader::~ValueReader() = default;
 std::size_t ValueReader::write(std::string_view piece) { return parser_->write(piece); }
 
 ReadResult ValueReader::finish() { return parser_->finish(); }
+
+bool ValueReader::failed() const { return parser_->failed(); }
 
 }  // namespace lumakor::json

@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "json/fields.h"
+#include "json/packed_list.h"
 #include "support/list.h"
 
 namespace lumakor::json {
@@ -63,6 +64,11 @@ struct ReadOptions {
   std::size_t largeListElements = 0;
   // largeListCheck, when set, judges each element of largeList as it is read.
   ElementCheck* largeListCheck = nullptr;
+  // stopAtFirstFailure stops reading at the first value that does not fit,
+  // instead of reading on to let a later syntax error decide the message:
+  // the outcome is then the first failure in the text, found without
+  // reading the rest of it.
+  bool stopAtFirstFailure = false;
 };
 
 struct ReadResult {
@@ -111,6 +117,9 @@ struct TypeOps {
   void* (*beginArray)(void* target);  // empties the list and returns it, or nullptr
   void (*reserve)(void* list, std::size_t elements);
   void* (*appendElement)(void* list);
+  // endElement, when set, says that the element appendElement gave last is
+  // whole: a packed list stores it only then.
+  void (*endElement)(void* list);
   void (*removeLast)(void* list);
   const TypeOps* (*elementOps)();
 };
@@ -212,7 +221,7 @@ struct Ops {
     }
   }
   static void* beginArray(void* target) {
-    if constexpr (IsList<T>::value) {
+    if constexpr (IsList<T>::value || IsPackedList<T>::value) {
       static_cast<T*>(target)->clear();
       return target;
     } else {
@@ -229,6 +238,15 @@ struct Ops {
   static void* appendElement(void* list) {
     if constexpr (IsList<T>::value) {
       return &static_cast<T*>(list)->emplace_back();
+    } else if constexpr (IsPackedList<T>::value) {
+      return &static_cast<T*>(list)->beginElement();
+    } else {
+      return nullptr;
+    }
+  }
+  static constexpr void (*endElement())(void*) {
+    if constexpr (IsPackedList<T>::value) {
+      return [](void* list) { static_cast<T*>(list)->endElement(); };
     } else {
       return nullptr;
     }
@@ -240,7 +258,7 @@ struct Ops {
     }
   }
   static const TypeOps* elementOps() {
-    if constexpr (IsList<T>::value) {
+    if constexpr (IsList<T>::value || IsPackedList<T>::value) {
       return opsFor<typename T::value_type>();
     } else {
       return nullptr;
@@ -255,7 +273,7 @@ struct Ops {
       return "integer";
     else if constexpr (std::is_same_v<T, double>)
       return "number";
-    else if constexpr (IsList<T>::value)
+    else if constexpr (IsList<T>::value || IsPackedList<T>::value)
       return "array";
     else if constexpr (IsOptional<T>::value)
       return Ops<typename T::value_type>::name();
@@ -267,11 +285,13 @@ struct Ops {
 template <class T>
 const TypeOps* opsFor() {
   static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
-                    std::is_same_v<T, double> || IsList<T>::value || IsOptional<T>::value || Record<T>,
+                    std::is_same_v<T, double> || IsList<T>::value || IsPackedList<T>::value || IsOptional<T>::value ||
+                    Record<T>,
                 "type has no JSON form");
-  static const TypeOps ops{Ops<T>::name(),   &Ops<T>::reset,         &Ops<T>::onString,   &Ops<T>::onNumber,
-                           &Ops<T>::onBool,  &Ops<T>::beginObject,   &Ops<T>::recordOps,  &Ops<T>::beginArray,
-                           &Ops<T>::reserve, &Ops<T>::appendElement, &Ops<T>::removeLast, &Ops<T>::elementOps};
+  static const TypeOps ops{Ops<T>::name(),     &Ops<T>::reset,         &Ops<T>::onString,    &Ops<T>::onNumber,
+                           &Ops<T>::onBool,    &Ops<T>::beginObject,   &Ops<T>::recordOps,   &Ops<T>::beginArray,
+                           &Ops<T>::reserve,   &Ops<T>::appendElement, Ops<T>::endElement(), &Ops<T>::removeLast,
+                           &Ops<T>::elementOps};
   return &ops;
 }
 
@@ -312,6 +332,14 @@ class ValueReader {
   // finish says that the text has ended and returns the outcome, with
   // `consumed` counted from the start of the first piece.
   ReadResult finish();
+
+  // failed is true once the outcome is a failure whatever text follows: a
+  // syntax error, or a value that does not fit the target. A reader that
+  // stops at the first failure (ReadOptions) needs no more text then, and
+  // finish gives that failure; otherwise the rest of the text may still let
+  // a later syntax error, or the text ending inside the value, decide the
+  // message.
+  [[nodiscard]] bool failed() const;
 
  private:
   ValueReader(void* target, const detail::TypeOps* ops, const ReadOptions& options);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "json/fields.h"
+#include "json/packed_list.h"
 #include "json/same_text.h"
 #include "support/list.h"
 
@@ -147,6 +148,12 @@ class Writer {
       }
     } else if constexpr (IsVector<T>::value) {
       array(v);
+    } else if constexpr (IsPackedList<T>::value) {
+      if (v.isNull()) {
+        out_ += "null";
+      } else {
+        packedArray(v);
+      }
     } else if constexpr (Record<T>) {
       object(v);
     } else {
@@ -169,6 +176,25 @@ class Writer {
       first = false;
       newline();
       value(item);
+    }
+    --depth_;
+    newline();
+    out_ += ']';
+  }
+
+  // packedArray writes the records of a packed list, one at a time.
+  template <class L>
+  void packedArray(const L& list) {
+    if (list.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    ++depth_;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i > 0) out_ += ',';
+      newline();
+      value(list[i]);
     }
     --depth_;
     newline();

@@ -1,10 +1,11 @@
 // The process entry: read the options, open the repository, load the
 // reference catalog, and serve the API and the web interface on the
-// loopback interface until an interrupt or terminate signal arrives.
+// loopback interface until an interrupt, terminate or hangup signal arrives.
 
 #include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,9 +57,13 @@ int main(int argc, char** argv) {
   }
   const Options& options = parsed.options;
 
+  // A client that goes away, or a standard error whose reader is gone (the
+  // log of a closed terminal), fails its write instead of ending the process.
+  std::signal(SIGPIPE, SIG_IGN);
   // Before any thread starts (the repository starts one), so that the signal
   // block covers every thread. A signal that arrives while the state and the
-  // catalog are read waits, and stops the server as soon as it serves.
+  // catalog are read ends the process at once; once it serves, one stops the
+  // server gracefully.
   StopSignal stop;
   raiseDescriptorLimit();
 

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "domain/event_digest.h"
-#include "json/reader.h"
 #include "json/writer.h"
 #include "repository/state_file.h"
 #include "seed/seed.h"
@@ -16,11 +15,6 @@ namespace lumakor {
 
 namespace {
 
-constexpr std::string_view kInvalidRepository = "invalid repository, refusing to overwrite: ";
-constexpr std::string_view kTrailingData = "unexpected data after the top-level value";
-constexpr std::string_view kUnsupported = "unsupported repository version or mode";
-constexpr std::int64_t kSupportedVersion = 1;
-constexpr std::string_view kSupportedMode = "demo";
 constexpr std::string_view kActor = "local-demo-operator";
 constexpr std::string_view kChangeOnServingThread = "a change was started on a thread that serves reads";
 
@@ -46,37 +40,23 @@ State withDefaultSettings(const State& current, const State* previous, const Sta
 
 }  // namespace
 
-Result<State> parseState(std::string_view text) {
-  State state;
-  json::ReadResult read = json::readFirstValue(text, state, {json::UnknownMembers::ignore});
-  if (!read.ok()) return Error::other(read.message).wrap(kInvalidRepository);
-  if (!json::onlyWhitespace(text.substr(read.consumed))) {
-    return Error::other(std::string(kTrailingData)).wrap(kInvalidRepository);
-  }
-  if (state.version != kSupportedVersion || state.mode != kSupportedMode) {
-    return Error::other(std::string(kUnsupported));
-  }
-  return state;
-}
-
 Result<std::unique_ptr<Repository>> Repository::open(std::string path, const FileSystem& fs) {
   std::unique_ptr<Repository> repo(new Repository(std::move(path), fs));
   // No other thread sees the repository yet; the lock is taken because
   // seeding, persisting and installing are the writer's steps.
   MutexLock lock(repo->updateMu_);
-  Result<StateFileContent> content = readStateFile(repo->path_);
-  if (!content.ok()) return content.error();
+  Result<StateFileRead> read = readStateFile(repo->path_);
+  if (!read.ok()) return read.error();
 
-  if (content.value().missing) {
+  if (read.value().missing) {
     Installation seeded = repo->prepare(seedState());
     if (Status saved = repo->persist(*seeded.state); !saved.ok()) return saved.error();
     repo->install(std::move(seeded));
   } else {
-    Result<State> state = parseState(content.value().text);
-    if (!state.ok()) return state.error();
-    // The text read is as large as the next write will be: keep it as the buffer.
-    repo->fileText_ = std::move(content.value().text);
-    repo->install(repo->prepare(std::move(state).value()));
+    // The next write is about as large as the file: room for it now, which
+    // costs no memory until it is written.
+    repo->fileText_.reserve(read.value().bytes);
+    repo->install(repo->prepare(std::move(read.value().state)));
   }
   // Taken only once the file is valid or written: a refused file is left
   // exactly as it was, together with everything beside it.

@@ -12,6 +12,7 @@
 #include "json/writer.h"
 #include "model/state.h"
 #include "repository/file_system.h"
+#include "repository/state_file.h"
 #include "repository/state_lock.h"
 #include "support/background_work.h"
 #include "support/error.h"
@@ -166,11 +167,6 @@ class Repository {
   // neither. Declared last: its jobs use the members above until it stops.
   BackgroundWork background_;
 };
-
-// parseState reads the text of a state file, as open does. Members unknown
-// to State are ignored, so they disappear at the next write; anything but
-// white space after the one value is refused.
-Result<State> parseState(std::string_view text);
 
 // openRepository is Repository::open under its usual name.
 inline Result<std::unique_ptr<Repository>> openRepository(std::string path) {

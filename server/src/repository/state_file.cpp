@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <system_error>
 
+#include "json/reader.h"
 #include "repository/file_system.h"
+#include "support/input_file.h"
 #include "support/random.h"
 
 namespace lumakor {
@@ -140,31 +143,82 @@ class TemporaryFile {
   std::string name_;
 };
 
+// The state file is read and parsed this much at a time.
+constexpr std::size_t kReadBlockBytes = 256 * 1024;
+
+constexpr std::string_view kInvalidRepository = "invalid repository, refusing to overwrite: ";
+constexpr std::string_view kTrailingData = "unexpected data after the top-level value";
+constexpr std::string_view kUnsupported = "unsupported repository version or mode";
+constexpr std::int64_t kSupportedVersion = 1;
+constexpr std::string_view kSupportedMode = "demo";
+
+// StateText parses the text of a state file as it arrives in pieces, and
+// stops at the first failure: a byte that is not JSON, a value that does
+// not fit the state, or anything but white space after the one value. What
+// it keeps is the state read so far, never the text.
+class StateText {
+ public:
+  StateText() : reader_(state_, readOptions()) {}
+
+  // write parses the next piece and returns false once the text is refused,
+  // whatever may follow.
+  bool write(std::string_view piece) {
+    if (trailingData_) return false;
+    const std::size_t taken = reader_.write(piece);
+    if (reader_.failed()) return false;
+    trailingData_ = !json::onlyWhitespace(piece.substr(taken));
+    return !trailingData_;
+  }
+
+  // finish says that the text has ended (or that reading stopped at a
+  // failure) and returns the state or why the text is refused.
+  Result<State> finish() {
+    json::ReadResult read = reader_.finish();
+    if (!read.ok()) return Error::other(read.message).wrap(kInvalidRepository);
+    if (trailingData_) return Error::other(std::string(kTrailingData)).wrap(kInvalidRepository);
+    if (state_.version != kSupportedVersion || state_.mode != kSupportedMode) {
+      return Error::other(std::string(kUnsupported));
+    }
+    return std::move(state_);
+  }
+
+ private:
+  static json::ReadOptions readOptions() {
+    json::ReadOptions options{json::UnknownMembers::ignore};
+    options.stopAtFirstFailure = true;
+    return options;
+  }
+
+  State state_;
+  json::ValueReader reader_;
+  bool trailingData_ = false;
+};
+
 }  // namespace
 
-Result<StateFileContent> readStateFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return StateFileContent{.missing = true};
-    return fileError("open", path, errno);
+Result<StateFileRead> readStateFile(const std::string& path) {
+  Result<InputFile> file = InputFile::open(path);
+  if (!file.ok()) {
+    if (file.error().is(ErrorKind::missingFile)) return StateFileRead{.missing = true};
+    return file.error();
   }
-  StateFileContent content;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) content.text.reserve(static_cast<std::size_t>(info.st_size));
-  char chunk[65536];
+  StateText text;
+  auto block = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
   for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      return fileError("read", path, error);
-    }
-    if (got == 0) break;
-    content.text.append(chunk, static_cast<std::size_t>(got));
+    Result<std::size_t> got = file.value().read(block.get(), kReadBlockBytes);
+    if (!got.ok()) return got.error();
+    if (got.value() == 0) break;
+    if (!text.write(std::string_view(block.get(), got.value()))) break;  // refused: the rest changes nothing
   }
-  ::close(fd);
-  return content;
+  Result<State> state = text.finish();
+  if (!state.ok()) return state.error();
+  return StateFileRead{.state = std::move(state).value(), .bytes = file.value().size()};
+}
+
+Result<State> parseState(std::string_view text) {
+  StateText parsed;
+  parsed.write(text);
+  return parsed.finish();
 }
 
 Status replaceFile(const std::string& path, std::string_view text, const FileSystem& fs) {

@@ -18,6 +18,7 @@ enum class ErrorKind {
   scenarioValidation,  // a scenario or test-event rule failed; the message is for operators
   invalidInput,        // a validator refused a value; the message says which rule
   preconditionFailed,  // the record no longer has the entity tag the client's change was based on
+  missingFile,         // nothing exists at a path that was to be read (or a directory on it is missing)
 };
 
 // Error is an error value: a kind to test and a message to show. Functions
@@ -34,6 +35,7 @@ class Error {
   static Error scenarioLimit() { return {ErrorKind::scenarioLimit, "scenario limit reached"}; }
   static Error invalidInput(std::string message) { return {ErrorKind::invalidInput, std::move(message)}; }
   static Error preconditionFailed() { return {ErrorKind::preconditionFailed, "precondition failed"}; }
+  static Error missingFile(std::string message) { return {ErrorKind::missingFile, std::move(message)}; }
 
   // wrap keeps this error's kind and puts `prefix` in front of its message,
   // the way "invalid repository, refusing to overwrite: " wraps a parse error.

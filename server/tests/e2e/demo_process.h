@@ -47,22 +47,41 @@ inline bool waitReadable(int fd, Clock::time_point deadline) {
 // running.
 class DemoProcess {
  public:
-  explicit DemoProcess(const std::vector<std::string>& arguments) {
+  // Log says what becomes of the process's standard error: read by the
+  // test, or a pipe whose reader is gone, as when the terminal that started
+  // the process was closed.
+  enum class Log { read, closed };
+
+  explicit DemoProcess(const std::vector<std::string>& arguments, Log log = Log::read) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // The binary starts with the default signal dispositions, as from a
+    // shell, whatever the test runner ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::vector<std::string> all = {LUMAKOR_BINARY};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& argument : all) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, LUMAKOR_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (::posix_spawn(&pid_, LUMAKOR_BINARY, &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
-    stderr_ = pipeFds[0];
+    if (log == Log::closed) {
+      ::close(pipeFds[0]);
+    } else {
+      stderr_ = pipeFds[0];
+    }
   }
   DemoProcess(const DemoProcess&) = delete;
   DemoProcess& operator=(const DemoProcess&) = delete;
@@ -116,6 +135,10 @@ class DemoProcess {
 
  private:
   bool readMore(Clock::time_point deadline) {
+    if (stderr_ < 0) {  // no log to read: wait for the process instead
+      while (running() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+      return false;
+    }
     if (!waitReadable(stderr_, deadline)) return false;
     char buffer[4096];
     ssize_t got = ::read(stderr_, buffer, sizeof buffer);

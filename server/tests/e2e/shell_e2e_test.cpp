@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <regex>
+#include <system_error>
 
 #include "../temp_dir.h"
 #include "demo_process.h"
@@ -87,6 +90,72 @@ TEST(ProcessEntry, ASecondInstanceLogsTheStartupLineThenFails) {
   EXPECT_EQ(first.waitForExit(), 0);
 }
 
+TEST(ProcessEntry, EachStopSignalEndsTheServerGracefully) {
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    TempDir dir;
+    DemoProcess process(optionsIn(dir));
+    ASSERT_TRUE(serving(process)) << process.log();
+    process.signal(number);
+    EXPECT_EQ(process.waitForExit(), 0) << "signal " << number;
+  }
+}
+
+// readOffset returns how far process `pid` has read the file at `path`, or
+// nothing while it does not hold it open.
+std::optional<std::uint64_t> readOffset(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+    std::string info = readFile("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
+    if (!info.starts_with("pos:")) return std::nullopt;
+    return std::stoull(info.substr(4));
+  }
+  return std::nullopt;
+}
+
+// A stop signal while the state file is being read ends the process at
+// once, before it serves, and the file stays as it was.
+TEST(ProcessEntry, AStopSignalDuringStartUpEndsItAtOnce) {
+  TempDir dir;
+  const std::string statePath = dir.file("state.json");
+  // A valid state file that takes a while to read: a member that no record
+  // has, holding some millions of numbers.
+  std::string state = R"({"version": 1, "mode": "demo", "padding": [)";
+  for (int i = 0; i < 12'000'000; ++i) state += "10,";
+  state += "0]}";
+  writeFile(statePath, state);
+  std::vector<std::string> options = optionsIn(dir);
+  options[1] = statePath;
+  DemoProcess process(options);
+
+  // Signalled once it has read some of the file and not all of it.
+  const Clock::time_point deadline = Clock::now() + kPatience;
+  std::optional<std::uint64_t> offset;
+  while (Clock::now() < deadline && process.running()) {
+    offset = readOffset(process.pid(), statePath);
+    if (offset && *offset > 0) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(offset && *offset > 0 && *offset < state.size()) << process.log();
+  process.signal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(), 0);
+  EXPECT_EQ(process.log().find(kStartupLine), std::string::npos) << process.log();
+  EXPECT_TRUE(readFile(statePath) == state);
+  EXPECT_TRUE(lumakor::testing::temporaryFiles(dir.path()).empty());
+}
+
+// A log that nobody reads any more (the terminal that started the process
+// was closed) fails to be written, and the server goes on.
+TEST(ProcessEntry, ALogThatNobodyReadsDoesNotEndTheProcess) {
+  TempDir dir;
+  DemoProcess process(optionsIn(dir), DemoProcess::Log::closed);  // logs that the catalog is missing
+  EXPECT_EQ(statusOf(get("/api/v1/health")), 200);
+  EXPECT_TRUE(process.running());
+  process.signal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(), 0);
+}
+
 // One server for the serving tests.
 class Serving : public ServedSuite<Serving> {
  public:
@@ -129,6 +198,29 @@ TEST_F(Serving, AnOversizedHeaderBlockIsRefusedAndClosed) {
   EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 431 Request Header Fields Too Large");
   EXPECT_EQ(body(answer), "431 Request Header Fields Too Large");
   EXPECT_TRUE(client.closedByServer());
+}
+
+// The request line is taken as the client wrote it: a target in absolute
+// form names the host the guard checks, and a backslash that a browser
+// would read as a slash never leads a redirect to another host.
+TEST_F(Serving, RequestLinesNameOnlyThisHost) {
+  struct Case {
+    std::string requestLine;
+    int status;
+    std::string_view holds;  // a text of the answer
+  };
+  const Case cases[] = {
+      {"GET http://127.0.0.1:8090/api/v1/health HTTP/1.1", 200, "\"status\":\"ok\""},
+      {"GET http://evil.example/api/v1/health HTTP/1.1", 403, "\"code\":\"host_not_allowed\""},
+      {"GET /\\evil.example/. HTTP/1.1", 301, "\r\nLocation: /%5Cevil.example\r\n"},
+  };
+  for (const auto& c : cases) {
+    Client client;
+    client.send(c.requestLine + "\r\nHost: 127.0.0.1:8090\r\n\r\n");
+    const std::string answer = client.readAnswer();
+    EXPECT_EQ(statusOf(answer), c.status) << c.requestLine << "\n" << answer;
+    EXPECT_NE(answer.find(c.holds), std::string::npos) << c.requestLine << "\n" << answer;
+  }
 }
 
 TEST_F(Serving, AMalformedRequestIsRefusedAndClosed) {
