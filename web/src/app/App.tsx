@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import { routes } from './routes';
 import { matchPath, parseHash } from '../lib/hashRoute';
-import { ReviewQueueContext, useReviewQueue } from './reviewQueue';
+import { ReviewQueueContext, useReviewQueue } from '../features/review/reviewQueue';
 import { acceptHashChange } from '../lib/leaveGuard';
 import './app.css';
 
