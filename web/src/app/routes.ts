@@ -8,6 +8,7 @@ import Catalog from '../features/catalog/Catalog';
 import Audit from '../features/audit/Audit';
 import RecordingSettings from '../features/recording/RecordingSettings';
 import Scenarios from '../features/scenarios/Scenarios';
+import CameraPage from '../features/cameras/CameraPage';
 
 /** What a screen receives from the router. */
 export interface ScreenProps {
@@ -33,5 +34,6 @@ export const routes: ScreenRoute[] = [
   { path: '/audit', title: 'Журнал аудита', component: Audit },
   { path: '/recording', title: 'Запись и зоны', component: RecordingSettings },
   { path: '/scenarios', title: 'Сценарии', component: Scenarios },
+  { path: '/cameras/:id', title: 'Камера', component: CameraPage },
   { path: '/cameras/:id/recording', title: 'Запись и зоны', component: RecordingSettings },
 ];

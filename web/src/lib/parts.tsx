@@ -94,10 +94,10 @@ export function TableScroll({ label, children }: { label: string; children: Reac
   );
 }
 
-/** A camera's name as a link to its recording settings. */
-export function CameraLink({ cameraId, children }: { cameraId: string; children: ReactNode }) {
+/** A camera's name as a link to its page; `nav` names the link for the review queue's arrow keys. */
+export function CameraLink({ cameraId, children, nav }: { cameraId: string; children: ReactNode; nav?: string }) {
   return (
-    <a href={cameraHash(cameraId)} data-testid="camera-link">
+    <a href={cameraHash(cameraId)} data-testid="camera-link" data-nav={nav}>
       {children}
     </a>
   );

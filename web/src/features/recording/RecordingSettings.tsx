@@ -8,7 +8,7 @@ import { useLeaveGuard } from '../../lib/useLeaveGuard';
 import { firstFieldProblem, focusFirstInvalid, useFocusOnRefusal } from '../../lib/focusInvalid';
 import { useFocusRequest } from '../../lib/focusRequest';
 import { goTo } from '../../lib/leaveGuard';
-import { cameraHash } from '../../lib/cameras';
+import { cameraSettingsHash } from '../../lib/cameras';
 import CameraPicker from './CameraPicker';
 import PictureTools from './PictureTools';
 import SettingsConflictPanel from './SettingsConflictPanel';
@@ -102,7 +102,7 @@ export default function RecordingSettings({ params }: ScreenProps) {
     }
   };
 
-  const pickCamera = (id: string) => id === cameraId || goTo(cameraHash(id));
+  const pickCamera = (id: string) => id === cameraId || goTo(cameraSettingsHash(id));
 
   const save = async () => {
     if (!edited || state.saving || state.conflict) return;

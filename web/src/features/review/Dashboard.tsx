@@ -1,294 +1,85 @@
-import { useEffect, useRef, useState } from 'react';
 import type { ScreenProps } from '../../app/routes';
-import { apiGet, apiPost, messageOf, refusedPrecondition } from '../../api/client';
 import type { Event } from '../../api/types';
-import { useLoad } from '../../api/useLoad';
-import { CameraLink, EmptyRow, ErrorBanner, Progress, SitePicker, StatusBadge, TableScroll, siteName } from '../../lib/parts';
-import { kQueuePollMs, useReviewQueueContext } from './reviewQueue';
-import { useInside } from '../../lib/useInside';
+import { useShared } from '../../api/sharedResource';
+import { CameraLink, ErrorBanner, Progress, StatusBadge, TableScroll, siteName } from '../../lib/parts';
+import { bootstrapResource, kQueuePollMs, siteAttendanceResource } from '../../lib/resources';
 import { formatHash } from '../../lib/hashRoute';
-import { formatDateTime, formatTime } from '../../lib/demoTime';
-import { arrangeFeed, holdFeed, nextPendingIn, pendingCount, replaceEvent, withOwnDecision, type HeldFeed } from './eventFeed';
-import { cameraStatusLabel, capabilityStatusLabel, eventTypeLabel, reviewStatusLabel } from '../../lib/labels';
+import { formatDateTime } from '../../lib/demoTime';
+import { cameraStatusLabel, capabilityStatusLabel } from '../../lib/labels';
 import { AttendanceTable, AttendanceSummaryLine } from '../reports/AttendanceTable';
+import { replaceEvent } from './eventFeed';
+import { applyFilters, filterParams, kNoFilters, parseFilters, withFilter, type EventFilters, type FilterKey } from './eventFilters';
+import FilterBar from './FilterBar';
+import ReviewQueue, { type ReviewQueueProps } from './ReviewQueue';
 import './dashboard.css';
 
-type Decision = 'confirm' | 'dismiss';
-
-const kDecisionStatus: Record<Decision, Event['reviewStatus']> = { confirm: 'confirmed', dismiss: 'dismissed' };
-
-/**
- * A decision waiting for the operator's word: an already decided event about
- * to get the other decision. `seen` is the status the console showed when the
- * operator decided, when the event was decided elsewhere meanwhile.
- */
-interface Reversal {
-  eventId: string;
-  decision: Decision;
-  seen?: string;
-}
-
-/** The entity tag of an event's review, as the server names it: the status the decision is made on. */
-const reviewTag = (status: string) => `"${status}"`;
-
 export default function Dashboard({ query }: ScreenProps) {
-  const siteId = query.get('siteId') ?? '';
-  // Kept current by polling: a review made in another tab or window shows here within seconds.
-  const view = useLoad(() => apiGet('/bootstrap', { query: { siteId } }), siteId, { pollMs: kQueuePollMs });
-  const queue = useReviewQueueContext();
-  const [busy, setBusy] = useState<string | null>(null);
-  const [reviewError, setReviewError] = useState<{ eventId: string; message: string } | null>(null);
-  const [reversal, setReversal] = useState<Reversal | null>(null);
-  const [announcement, setAnnouncement] = useState('');
-  const [focusNext, setFocusNext] = useState<{ eventId: string | null } | null>(null);
-  const feedHeading = useRef<HTMLHeadingElement>(null);
-  // While the operator is in the queue its rows keep their places; the hold
-  // belongs to the site it was taken on.
-  const queueRegion = useInside();
-  const [held, setHeld] = useState<{ siteId: string; feed: HeldFeed } | null>(null);
+  // The one dashboard answer the header reads too, kept current by its poll:
+  // a review made in another tab or window shows here within seconds.
+  const view = useShared(bootstrapResource, { poll: true });
+  const data = view.data;
+  const { filters, unknown } = parseFilters(query);
+  const siteId = filters.siteId;
+  // A chosen site's attendance is a report of its own, kept current with the queue.
+  const siteAttendance = useShared(siteId && data ? siteAttendanceResource(siteId, data.date) : null, { poll: true });
+  const attendance = siteId ? siteAttendance : null;
 
-  const data = view.current ? view.data : null;
-  const holding = queueRegion.inside && data !== null;
-  if (holding && held?.siteId !== siteId) setHeld({ siteId, feed: holdFeed(data.events ?? []) });
-  if (!holding && held !== null) setHeld(null);
-  const shown = arrangeFeed(data?.events ?? [], holding && held?.siteId === siteId ? held.feed : null);
-  const feed = shown.rows;
   const sites = data?.sites ?? [];
+  const cameras = data?.cameras ?? [];
+  const events = data?.events ?? [];
   const people = data?.people ?? [];
-  const personName = (id?: string) => (id ? (people.find((p) => p.id === id)?.name ?? id) : '—');
-  const cameraName = (id: string) => data?.cameras?.find((c) => c.id === id)?.name ?? id;
+  const context = { cameras, asOf: data?.asOf ?? '' };
+  const filtered = applyFilters(events, filters, context);
+  const shownCameras = siteId ? cameras.filter((c) => c.siteId === siteId) : cameras;
 
-  // After a decision, focus goes to the next event that waits (or to the
-  // queue's heading when none is left), so the queue is worked from the keyboard.
-  useEffect(() => {
-    if (!focusNext) return;
-    const target = focusNext.eventId
-      ? document.querySelector<HTMLElement>(`tr[data-event-id="${CSS.escape(focusNext.eventId)}"] button.decide-confirm`)
-      : feedHeading.current;
-    target?.focus();
-    setFocusNext(null);
-  }, [focusNext]);
+  const go = (next: EventFilters) => {
+    window.location.hash = formatHash('/', filterParams(next));
+  };
+  const setFilter = (key: FilterKey, value: string) => go(withFilter(filters, key, value, context));
 
-  /** Shows an event as the server has it now, over whatever the dashboard read meanwhile. */
-  const showEvent = (event: Event) => view.updateData((now) => ({ ...now, events: replaceEvent(now.events ?? [], event) }));
+  const onEvent = (event: Event) => view.update((now) => ({ ...now, events: replaceEvent(now.events ?? [], event) }));
+  const onReviewed: ReviewQueueProps['onReviewed'] = (answer) => {
+    // The review's answer holds the attendance of every site; a chosen site's own report is read again.
+    view.update((now) => ({ ...now, events: replaceEvent(now.events ?? [], answer.event), attendance: answer.attendance }));
+    attendance?.refresh();
+  };
 
-  /**
-   * Sends a decision made on the status the operator saw. When the event was
-   * decided elsewhere since, the server refuses it; the event is shown as it
-   * is now, and the operator is asked whether their decision still holds.
-   */
-  async function review(event: Event, decision: Decision) {
-    if (!data || busy !== null) return;
-    const next = nextPendingIn(feed, event.id);
-    setBusy(event.id);
-    setReviewError(null);
-    setReversal(null);
-    try {
-      const answer = await apiPost(
-        '/events/{id}/review',
-        { decision },
-        { path: { id: event.id }, ifMatch: reviewTag(event.reviewStatus) },
-      );
-      showEvent(answer.event);
-      setHeld((h) => h && { ...h, feed: withOwnDecision(h.feed, answer.event) });
-      // The review's answer covers every site; a chosen site keeps its own report.
-      const attendance = siteId
-        ? await apiGet('/attendance', { query: { siteId, date: answer.attendance.date } })
-        : answer.attendance;
-      view.updateData((now) => ({ ...now, attendance }));
-      queue.refresh();
-      const left = pendingCount(replaceEvent(data.events ?? [], answer.event));
-      setAnnouncement(`«${event.title}»: ${reviewStatusLabel(answer.event.reviewStatus).toLowerCase()}. Ожидают проверки: ${left}.`);
-      setFocusNext({ eventId: next });
-    } catch (error) {
-      const refused = refusedPrecondition(error, '/events/{id}/review');
-      if (!refused) {
-        setReviewError({ eventId: event.id, message: messageOf(error) });
-        return;
-      }
-      const now = refused.answer.event;
-      showEvent(now);
-      if (now.reviewStatus === kDecisionStatus[decision]) {
-        setAnnouncement(`«${event.title}» уже ${reviewStatusLabel(now.reviewStatus).toLowerCase()} в другом месте: решение совпадает.`);
-        setFocusNext({ eventId: next });
-      } else {
-        setReversal({ eventId: event.id, decision, seen: event.reviewStatus });
-      }
-    } finally {
-      setBusy(null);
-    }
-  }
-
-  /** A first decision is made at once; changing an earlier one is asked about first. */
-  function decide(event: Event, decision: Decision) {
-    if (busy !== null || event.reviewStatus === kDecisionStatus[decision]) return;
-    if (event.reviewStatus !== 'pending') {
-      setReversal({ eventId: event.id, decision });
-      return;
-    }
-    void review(event, decision);
-  }
-
-  // Counted over every event, also those that arrived while the queue is held.
-  const pending = pendingCount(data?.events ?? []);
+  const report = siteId ? attendance?.data : data?.attendance;
 
   return (
     <section className="dashboard">
       <h1>Обзор демонстрационного дня</h1>
-      <div className="toolbar">
-        <SitePicker sites={sites} value={siteId} onChange={(id) => (window.location.hash = formatHash('/', { siteId: id }))} />
-        {data && (
-          <span className="muted">
-            Демо-день {data.date}, часы демо: {formatDateTime(data.asOf)} ({data.timezone}). Обновляется каждые{' '}
-            {kQueuePollMs / 1000} с.
-          </span>
-        )}
-      </div>
+      {data && (
+        <p className="muted dashboard-clock">
+          Демо-день {data.date}, часы демо: {formatDateTime(data.asOf)} ({data.timezone}). Обновляется каждые {kQueuePollMs / 1000} с.
+        </p>
+      )}
       <ErrorBanner message={view.error} onRetry={view.reload} />
-      <Progress active={view.loading} />
-      <p className="visually-hidden" role="status" data-testid="review-announcement">
-        {announcement}
-      </p>
+      <Progress active={view.loading && !data} />
       {data && (
         <>
-          <div className="review-queue" data-testid="review-queue" {...queueRegion.handlers}>
-          <h2 ref={feedHeading} tabIndex={-1}>
-            Очередь проверки{' '}
-            <span className="muted">
-              (ожидают проверки: <span data-testid="pending-count">{pending}</span>)
-            </span>
-          </h2>
-          {/* Always one line high, so that what it says never moves the rows below. */}
-          <div className="queue-bar" data-testid="queue-bar">
-            {shown.stale ? (
-              <>
-                <span role="status">
-                  Порядок закреплён<span className="visually-hidden">, пока вы работаете в очереди</span>
-                  {shown.changed.size > 0 && (
-                    <>
-                      {' '}
-                      · изменено в другом месте: <strong data-testid="queue-changed">{shown.changed.size}</strong>
-                    </>
-                  )}
-                  {shown.arrived > 0 && (
-                    <>
-                      {' '}
-                      · новых: <strong data-testid="queue-arrived">{shown.arrived}</strong>
-                    </>
-                  )}
-                </span>
-                <button type="button" className="secondary small" data-testid="queue-apply" onClick={() => setHeld(data && { siteId, feed: holdFeed(data.events ?? []) })}>
-                  Показать по порядку
-                </button>
-              </>
-            ) : (
-              <span className="muted">Ожидающие проверки идут первыми, новые сверху.</span>
-            )}
-          </div>
-          <TableScroll label="Лента событий">
-            <table className="grid feed cards" data-testid="event-feed">
-              <thead>
-                <tr>
-                  <th>Время</th>
-                  <th>Событие</th>
-                  <th>Человек</th>
-                  <th>Камера и объект</th>
-                  <th>Статус</th>
-                  <th>Проверка</th>
-                </tr>
-              </thead>
-              <tbody>
-                {feed.map((event) => (
-                  <tr
-                    key={event.id}
-                    data-event-id={event.id}
-                    className={[event.reviewStatus === 'pending' ? 'pending' : '', shown.changed.has(event.id) ? 'changed' : ''].join(' ').trim() || undefined}
-                  >
-                    <td data-label="Время">{formatTime(event.occurredAt)}</td>
-                    <td>
-                      {event.title}
-                      <div className="muted small">
-                        {eventTypeLabel(event.type)}
-                        {event.confidence !== undefined && ` · уверенность ${Math.round(event.confidence * 100)}%`}
-                      </div>
-                    </td>
-                    <td data-label="Человек">{personName(event.personId)}</td>
-                    <td data-testid="event-camera">
-                      <CameraLink cameraId={event.cameraId}>{cameraName(event.cameraId)}</CameraLink>
-                      <div className="muted small">{siteName(sites, event.siteId)}</div>
-                    </td>
-                    <td className="status-cell">
-                      <StatusBadge code={event.reviewStatus} label={reviewStatusLabel(event.reviewStatus)} />
-                      {/* Said without a line of its own: the row keeps its height, so nothing below it moves. */}
-                      {shown.changed.has(event.id) && (
-                        <span className="visually-hidden" data-testid="changed-elsewhere">
-                          , изменено в другом месте
-                        </span>
-                      )}
-                    </td>
-                    <td className="actions">
-                      {reversal?.eventId === event.id ? (
-                        <ReversalQuestion
-                          event={event}
-                          decision={reversal.decision}
-                          seen={reversal.seen}
-                          onYes={() => void review(event, reversal.decision)}
-                          onNo={() => {
-                            // Focus goes back to the button that asked.
-                            const asked = reversal.decision;
-                            setReversal(null);
-                            requestAnimationFrame(() =>
-                              document
-                                .querySelector<HTMLElement>(`tr[data-event-id="${CSS.escape(event.id)}"] button.decide-${asked}`)
-                                ?.focus(),
-                            );
-                          }}
-                        />
-                      ) : (
-                        <>
-                          {/* Not disabled: a decision made elsewhere must not take the focus off the button. */}
-                          <button
-                            type="button"
-                            className="decide-confirm"
-                            aria-disabled={busy !== null || event.reviewStatus === 'confirmed' ? 'true' : undefined}
-                            aria-label={`Подтвердить: ${event.title}, ${formatTime(event.occurredAt)}`}
-                            onClick={() => decide(event, 'confirm')}
-                          >
-                            Подтвердить
-                          </button>
-                          <button
-                            type="button"
-                            className="secondary decide-dismiss"
-                            aria-disabled={busy !== null || event.reviewStatus === 'dismissed' ? 'true' : undefined}
-                            aria-label={`Отклонить: ${event.title}, ${formatTime(event.occurredAt)}`}
-                            onClick={() => decide(event, 'dismiss')}
-                          >
-                            Отклонить
-                          </button>
-                        </>
-                      )}
-                      {busy === event.id && <span className="progress"> сохранение…</span>}
-                      {reviewError?.eventId === event.id && (
-                        <div className="field-error" role="alert">
-                          {reviewError.message}
-                        </div>
-                      )}
-                    </td>
-                  </tr>
-                ))}
-                {feed.length === 0 && <EmptyRow columns={6}>Событий нет.</EmptyRow>}
-              </tbody>
-            </table>
-          </TableScroll>
-          </div>
+          <FilterBar view={data} filters={filters} shown={filtered.length} unknown={unknown} onChange={setFilter} onReset={() => go(kNoFilters)} />
+          <ReviewQueue
+            events={events}
+            filtered={filtered}
+            filterKey={JSON.stringify(filters)}
+            personName={(id) => (id ? (people.find((p) => p.id === id)?.name ?? 'человек не найден') : '—')}
+            cameraName={(id) => cameras.find((c) => c.id === id)?.name ?? 'камера не найдена'}
+            siteName={(id) => siteName(sites, id)}
+            onEvent={onEvent}
+            onReviewed={onReviewed}
+          />
 
           <h2>
             Посещаемость за {data.attendance.date} — {siteId ? siteName(sites, siteId) : 'все объекты'}
           </h2>
-          <div data-testid="dashboard-attendance">
-            <AttendanceSummaryLine summary={data.attendance.summary} />
-            <AttendanceTable rows={data.attendance.rows} />
-          </div>
+          <ErrorBanner message={attendance?.error ?? null} onRetry={attendance?.reload} />
+          {report && (
+            <div data-testid="dashboard-attendance">
+              <AttendanceSummaryLine summary={report.summary} />
+              <AttendanceTable rows={report.rows} />
+            </div>
+          )}
 
           <h2>Объекты</h2>
           <div className="site-cards">
@@ -301,7 +92,7 @@ export default function Dashboard({ query }: ScreenProps) {
             ))}
           </div>
 
-          <h2>Камеры ({data.cameras?.length ?? 0})</h2>
+          <h2>Камеры ({shownCameras.length})</h2>
           <TableScroll label="Камеры">
             <table className="grid" data-testid="camera-table">
               <thead>
@@ -315,7 +106,7 @@ export default function Dashboard({ query }: ScreenProps) {
                 </tr>
               </thead>
               <tbody>
-                {(data.cameras ?? []).map((camera) => (
+                {shownCameras.map((camera) => (
                   <tr key={camera.id}>
                     <td>
                       <CameraLink cameraId={camera.id}>{camera.name}</CameraLink>
@@ -362,52 +153,5 @@ export default function Dashboard({ query }: ScreenProps) {
         </>
       )}
     </section>
-  );
-}
-
-/**
- * Asks before an earlier decision is reversed: attendance and traffic follow
- * the decision at once. When the event was decided elsewhere after the
- * operator saw it (`seen`), the question says so.
- */
-function ReversalQuestion({
-  event,
-  decision,
-  seen,
-  onYes,
-  onNo,
-}: {
-  event: Event;
-  decision: Decision;
-  seen?: string;
-  onYes: () => void;
-  onNo: () => void;
-}) {
-  const keep = useRef<HTMLButtonElement>(null);
-  useEffect(() => keep.current?.focus(), []);
-  const was = reviewStatusLabel(event.reviewStatus).toLowerCase();
-  return (
-    <div
-      className="reversal"
-      role="group"
-      aria-label="Изменить решение"
-      data-testid="reversal-question"
-      onKeyDown={(e) => {
-        if (e.key === 'Escape') onNo();
-      }}
-    >
-      <p>
-        {seen !== undefined
-          ? `Пока вы смотрели, событие ${was} в другом месте (вы видели: ${reviewStatusLabel(seen).toLowerCase()}).`
-          : `Событие уже ${was}.`}{' '}
-        {decision === 'dismiss' ? 'Отклонить' : 'Подтвердить'} его? Посещаемость и трафик пересчитаются сразу.
-      </p>
-      <button type="button" className="danger" onClick={onYes} data-testid="reversal-yes">
-        {decision === 'dismiss' ? 'Да, отклонить' : 'Да, подтвердить'}
-      </button>
-      <button type="button" className="secondary" ref={keep} onClick={onNo}>
-        Оставить как есть
-      </button>
-    </div>
   );
 }

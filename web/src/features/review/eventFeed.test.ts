@@ -83,6 +83,14 @@ describe('a held queue', () => {
     expect(view.stale).toBe(stale);
   });
 
+  it('keeps a held row that a filter no longer takes (decided, with "pending" chosen) until the queue reorders', () => {
+    const pendingOnly = [second];
+    const everything = [done, second, confirmed(first)];
+    const heldPending = holdFeed([second, first]);
+    expect(arrangeFeed(pendingOnly, heldPending, everything).rows.map((e) => e.id)).toEqual(['first', 'second']);
+    expect(arrangeFeed(pendingOnly, null, everything).rows.map((e) => e.id)).toEqual(['second']);
+  });
+
   it('goes on to the next pending row in the order shown', () => {
     const rows = arrangeFeed([done, second, confirmed(first)], held).rows;
     expect(nextPendingIn(rows, 'done')).toBe('second');

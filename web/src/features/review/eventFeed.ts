@@ -88,13 +88,16 @@ export interface FeedView {
 
 /**
  * arrangeFeed lays out the latest events: in feed order when nothing is
- * held; otherwise in the held order, each row with its latest status, new
- * events counted rather than inserted, and rows changed elsewhere marked.
+ * held; otherwise in the held order, each row with its latest status (looked
+ * up among `everyEvent`, the events before filtering), new events counted
+ * rather than inserted, and rows changed elsewhere marked.
  */
-export function arrangeFeed(events: readonly Event[], held: HeldFeed | null): FeedView {
+export function arrangeFeed(events: readonly Event[], held: HeldFeed | null, everyEvent: readonly Event[] = events): FeedView {
   const sorted = sortFeed(events);
   if (!held) return { rows: sorted, arrived: 0, changed: new Set(), stale: false };
-  const byId = new Map(events.map((e) => [e.id, e]));
+  // A held row stays while it is held even when a filter no longer takes it (decided, with "pending" chosen):
+  // it leaves when the queue reorders, never under the operator's hand.
+  const byId = new Map(everyEvent.map((e) => [e.id, e]));
   const rows = held.order.flatMap((id) => byId.get(id) ?? []);
   const shown = new Set(held.order);
   const arrived = events.filter((e) => !shown.has(e.id)).length;

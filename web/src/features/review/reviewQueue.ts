@@ -1,28 +1,33 @@
 // The review queue the header shows on every screen: how many events wait
-// for the operator. The server has no push, so it is read again every few
-// seconds while the page is visible (and not while it is hidden).
-import { createContext, useContext } from 'react';
-import { apiGet } from '../../api/client';
-import { useLoad } from '../../api/useLoad';
+// for the operator, on every site. The server has no push, so the shared
+// dashboard answer is read again every few seconds while the page is
+// visible (and not while it is hidden); the dashboard reads the same answer.
+import { useShared } from '../../api/sharedResource';
+import { bootstrapResource } from '../../lib/resources';
 import { pendingCount } from './eventFeed';
 
-/** How often the review queue and the dashboard read the server again. */
-export const kQueuePollMs = 3_000;
-
-export interface ReviewQueue {
-  /** Events waiting for review on all sites; null until the first answer. */
-  pending: number | null;
-  /** Reads the queue again now (after a review made on this page). */
-  refresh: () => void;
+/** Events waiting for review on all sites; null until the first answer. */
+export function usePendingCount(): number | null {
+  const view = useShared(bootstrapResource, { poll: true });
+  return view.data ? pendingCount(view.data.events ?? []) : null;
 }
 
-export function useReviewQueue(): ReviewQueue {
-  const queue = useLoad(() => apiGet('/bootstrap'), 'queue', { pollMs: kQueuePollMs });
-  return { pending: queue.data ? pendingCount(queue.data.events ?? []) : null, refresh: queue.refresh };
+/** The event the queue listens to for a request to take the focus. */
+export const kQueueFocusEvent = 'lumakor:queue-focus';
+let focusWanted = false;
+
+/**
+ * The header's count leads into the queue: the queue, once drawn, puts the
+ * focus on the first event that waits, so the keyboard starts working there.
+ */
+export function requestQueueFocus(): void {
+  focusWanted = true;
+  window.dispatchEvent(new Event(kQueueFocusEvent));
 }
 
-export const ReviewQueueContext = createContext<ReviewQueue>({ pending: null, refresh: () => undefined });
-
-export function useReviewQueueContext(): ReviewQueue {
-  return useContext(ReviewQueueContext);
+/** Whether the focus was asked for since; asking clears it. */
+export function takeQueueFocusRequest(): boolean {
+  const wanted = focusWanted;
+  focusWanted = false;
+  return wanted;
 }

@@ -1,4 +1,14 @@
+import type { ChangeEvent } from 'react';
 import type { Scenario } from './scenario';
+
+/** A toggle of the list refused because the scenario changed elsewhere meanwhile: what the operator asked, and the scenario now. */
+export interface ListQuestion {
+  id: string;
+  name: string;
+  wanted: boolean;
+  /** The scenario as stored now; null when it is no longer active (archived elsewhere). */
+  fresh: Scenario | null;
+}
 
 export interface ScenarioListsProps {
   scenarios: readonly Scenario[];
@@ -10,6 +20,13 @@ export interface ScenarioListsProps {
   onNew: () => void;
   onTemplate: (template: Scenario) => void;
   onRestore: (scenario: Scenario) => void;
+  onToggle: (scenario: Scenario) => void;
+  onDuplicate: (scenario: Scenario) => void;
+  onExport: (scenario: Scenario) => void;
+  onImport: (file: File) => void;
+  question: ListQuestion | null;
+  onQuestionYes: () => void;
+  onQuestionNo: () => void;
 }
 
 /** The left column of the workbench: active scenarios, templates and the archive. */
@@ -21,23 +38,61 @@ export default function ScenarioLists(props: ScenarioListsProps) {
         {props.scenarios.length === 0 && <p className="muted">Сценариев пока нет.</p>}
         <ul className="scenario-items">
           {props.scenarios.map((s) => (
-            <li key={s.id} className={s.id === props.currentId ? 'current' : undefined}>
-              <button
-                type="button"
-                className="link"
-                aria-current={s.id === props.currentId ? 'true' : undefined}
-                onClick={() => props.onOpen(s)}
-              >
-                {s.name}
-              </button>
-              <span className="muted">в.{s.revision}</span>
-              {!s.enabled && <span className="badge">выключен</span>}
+            <li key={s.id} className={s.id === props.currentId ? 'current' : undefined} data-scenario-id={s.id}>
+              <div className="scenario-line">
+                <button
+                  type="button"
+                  className="link"
+                  aria-current={s.id === props.currentId ? 'true' : undefined}
+                  onClick={() => props.onOpen(s)}
+                >
+                  {s.name}
+                </button>
+                <span className="muted">в.{s.revision}</span>
+              </div>
+              <div className="scenario-tools">
+                <label className="check">
+                  <input
+                    type="checkbox"
+                    checked={s.enabled}
+                    aria-disabled={props.busy ? 'true' : undefined}
+                    data-testid={`enable-${s.id}`}
+                    onChange={() => !props.busy && props.onToggle(s)}
+                  />
+                  Включён<span className="visually-hidden">: {s.name}</span>
+                </label>
+                <button type="button" className="secondary small" data-testid={`duplicate-${s.id}`} onClick={() => props.onDuplicate(s)}>
+                  Копия<span className="visually-hidden">: {s.name}</span>
+                </button>
+                <button type="button" className="secondary small" data-testid={`export-${s.id}`} onClick={() => props.onExport(s)}>
+                  Экспорт<span className="visually-hidden">: {s.name}</span>
+                </button>
+              </div>
+              {props.question?.id === s.id && (
+                <ToggleQuestion question={props.question} onYes={props.onQuestionYes} onNo={props.onQuestionNo} />
+              )}
             </li>
           ))}
         </ul>
-        <button type="button" className="secondary" onClick={props.onNew}>
-          Новый сценарий
-        </button>
+        <div className="toolbar list-actions">
+          <button type="button" className="secondary" onClick={props.onNew}>
+            Новый сценарий
+          </button>
+          <label className="file-button">
+            Импорт из файла JSON
+            <input
+              type="file"
+              accept="application/json,.json"
+              data-testid="import-scenario"
+              onChange={(e: ChangeEvent<HTMLInputElement>) => {
+                const file = e.target.files?.[0];
+                // Cleared, so that the same file can be chosen again after a fix.
+                e.target.value = '';
+                if (file) props.onImport(file);
+              }}
+            />
+          </label>
+        </div>
       </section>
       <section className="panel" data-testid="templates" aria-labelledby="templates-title">
         <h2 id="templates-title">Шаблоны</h2>
@@ -74,6 +129,29 @@ export default function ScenarioLists(props: ScenarioListsProps) {
           ))}
         </ul>
       </section>
+    </div>
+  );
+}
+
+/** Asks again when a toggle from the list met a version saved elsewhere. */
+function ToggleQuestion({ question, onYes, onNo }: { question: ListQuestion; onYes: () => void; onNo: () => void }) {
+  const { fresh, wanted } = question;
+  const verb = wanted ? 'включить' : 'выключить';
+  return (
+    <div className="list-question" role="group" aria-label="Сценарий изменён в другом месте" data-testid="toggle-question">
+      <p>
+        {fresh === null
+          ? `Сценарий «${question.name}» перенесён в архив в другом месте: ваше изменение не сохранено.`
+          : `Пока вы смотрели, сценарий «${question.name}» сохранён в другом месте (версия ${fresh.revision}, сейчас ${fresh.enabled ? 'включён' : 'выключен'}). Ваше изменение не сохранено. ${wanted === fresh.enabled ? '' : `Всё равно ${verb} версию ${fresh.revision}?`}`}
+      </p>
+      {fresh !== null && wanted !== fresh.enabled && (
+        <button type="button" className="small" data-testid="toggle-yes" onClick={onYes}>
+          Да, {verb}
+        </button>
+      )}
+      <button type="button" className="secondary small" data-testid="toggle-no" autoFocus onClick={onNo}>
+        {fresh !== null && wanted !== fresh.enabled ? 'Оставить как есть' : 'Понятно'}
+      </button>
     </div>
   );
 }

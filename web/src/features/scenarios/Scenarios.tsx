@@ -1,14 +1,16 @@
-import { useCallback, useMemo, useReducer, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import type { ScreenProps } from '../../app/routes';
-import { ApiError, apiGet, apiPost, messageOf } from '../../api/client';
+import { ApiError, apiPost, messageOf } from '../../api/client';
 import type { components } from '../../api/schema';
-import { useLoad } from '../../api/useLoad';
+import { useShared } from '../../api/sharedResource';
+import { bootstrapResource, scenariosResource } from '../../lib/resources';
 import { ErrorBanner, Progress } from '../../lib/parts';
 import { useLeaveGuard } from '../../lib/useLeaveGuard';
 import { firstFieldProblem, focusFirstInvalid, useFocusOnRefusal } from '../../lib/focusInvalid';
 import { useFocusRequest } from '../../lib/focusRequest';
 import ScenarioEditor from './ScenarioEditor';
-import ScenarioLists from './ScenarioLists';
+import ScenarioLists, { type ListQuestion } from './ScenarioLists';
+import { copyName, exportFileName, exportText, importScenario } from './scenarioFiles';
 import ConflictPanel from './ConflictPanel';
 import type { CameraOption } from './scenarioFields';
 import ScenarioCheck from './ScenarioCheck';
@@ -34,10 +36,12 @@ function failureOf(error: unknown): Failure {
 }
 
 /** The scenario workbench: lists and templates, the editor, test events with simulation, and the run history. */
-export default function Scenarios(_props: ScreenProps) {
+export default function Scenarios({ query }: ScreenProps) {
   const root = useRef<HTMLElement>(null);
-  const scenarios = useLoad(() => apiGet('/scenarios'), 'scenarios');
-  const cameraSource = useLoad(() => apiGet('/bootstrap'), 'cameras');
+  // The lists and the cameras are the answers the other screens share (a camera's page, the dashboard).
+  const scenarios = useShared(scenariosResource);
+  const cameraSource = useShared(bootstrapResource);
+  const [question, setQuestion] = useState<ListQuestion | null>(null);
   // A failed reading of the list after a change; a reading by useLoad clears it.
   const [rereadError, setRereadError] = useState<string | null>(null);
   const list = scenarios.data;
@@ -57,18 +61,27 @@ export default function Scenarios(_props: ScreenProps) {
   useFocusOnRefusal(root, state.saveFailure?.message === kNotANumber ? null : state.saveFailure);
 
   /** Reads the list again after a change and shows it; the answer, or null after a failure (which is shown). */
-  const { setData: showList } = scenarios;
   const load = useCallback(async (): Promise<ScenarioList | null> => {
     try {
-      const answer = await apiGet('/scenarios');
-      showList(answer);
+      const answer = await scenariosResource.fetch();
       setRereadError(null);
       return answer;
     } catch (e) {
       setRereadError(messageOf(e));
       return null;
     }
-  }, [showList]);
+  }, []);
+
+  // A link names a scenario to open (a camera's page lists the scenarios that name it).
+  const wanted = query.get('scenario');
+  const opened = useRef<string | null>(null);
+  useEffect(() => {
+    if (!wanted || opened.current === wanted || !list) return;
+    opened.current = wanted;
+    const found = list.scenarios.find((s) => s.id === wanted);
+    if (found) dispatch({ type: 'open', scenario: found, stored: found });
+    else dispatch({ type: 'notice', notice: 'Сценарий из ссылки не среди активных: он в архиве или удалён.' });
+  }, [wanted, list]);
 
   const retry = () => {
     setRereadError(null);
@@ -209,6 +222,83 @@ export default function Scenarios(_props: ScreenProps) {
       }
     });
 
+  /**
+   * Turns a scenario on or off from the list: a save of the version the list
+   * shows. When it was saved elsewhere meanwhile nothing is overwritten: the
+   * list is read again and the operator asked.
+   */
+  const toggle = (scenario: Scenario, wantedEnabled = !scenario.enabled) =>
+    run('toggle', async () => {
+      dispatch({ type: 'actionFailed', failure: null });
+      setQuestion(null);
+      try {
+        const saved = await apiPost('/scenarios', { ...scenario, enabled: wantedEnabled });
+        await load();
+        const notice = `Сценарий «${saved.name}» ${saved.enabled ? 'включён' : 'выключен'}: версия ${saved.revision}.`;
+        // The open editor follows when it holds no edits; with edits, its own save meets the conflict panel.
+        if (stored?.id === saved.id && !unsaved) dispatch({ type: 'open', scenario: saved, stored: saved, notice });
+        else dispatch({ type: 'notice', notice });
+      } catch (e) {
+        if (!isRevisionConflict(e)) {
+          dispatch({ type: 'actionFailed', failure: failureOf(e) });
+          return;
+        }
+        const answer = await load();
+        setQuestion({ id: scenario.id, name: scenario.name, wanted: wantedEnabled, fresh: answer?.scenarios.find((s) => s.id === scenario.id) ?? null });
+      }
+    });
+
+  const duplicate = (scenario: Scenario) => {
+    if (unsaved && !window.confirm(kSwitchQuestion)) return;
+    const copy = { ...structuredClone(scenario), id: '', revision: 0, name: copyName(scenario.name) };
+    dispatch({ type: 'open', scenario: copy, stored: null, notice: `Копия «${scenario.name}» открыта как новый сценарий: проверьте и сохраните.` });
+    focusOn('scenario-notice');
+  };
+
+  const exportFile = (scenario: Scenario) => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([exportText(scenario)], { type: 'application/json' }));
+    link.download = exportFileName(scenario);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10_000);
+    dispatch({ type: 'notice', notice: `Сценарий «${scenario.name}» выгружен в файл ${link.download}.` });
+  };
+
+  /**
+   * Imports a file as a new scenario: saved at once, so the server's
+   * validation checks it; a refusal opens it as an unsaved draft with the
+   * refusal beside the field it concerns.
+   */
+  const importFile = (file: File) =>
+    run('import', async () => {
+      if (unsaved && !window.confirm(kSwitchQuestion)) return;
+      dispatch({ type: 'actionFailed', failure: null });
+      const result = importScenario(await file.text());
+      if (!result.ok) {
+        dispatch({ type: 'actionFailed', failure: { message: `Файл «${file.name}» не импортирован. ${result.problem}`, conflict: false } });
+        focusOn('action-error');
+        return;
+      }
+      const dropped = result.dropped.length > 0 ? ` Не взяты поля, которых у сценария нет: ${result.dropped.join(', ')}.` : '';
+      try {
+        const saved = await apiPost('/scenarios', result.scenario);
+        await load();
+        dispatch({ type: 'open', scenario: saved, stored: saved, notice: `Импортирован новый сценарий «${saved.name}», версия ${saved.revision}, выключенным.${dropped}` });
+        focusOn('scenario-notice');
+      } catch (e) {
+        if (e instanceof ApiError && e.code === 'invalid_scenario') {
+          dispatch({ type: 'open', scenario: result.scenario, stored: null });
+          dispatch({ type: 'saveFailed', failure: failureOf(e) });
+          dispatch({ type: 'notice', notice: `Файл «${file.name}» не сохранён: сервер не принял сценарий. Исправьте отмеченное поле и сохраните.${dropped}` });
+        } else {
+          dispatch({ type: 'actionFailed', failure: { message: `Файл «${file.name}» не импортирован: ${messageOf(e)}`, conflict: false } });
+          focusOn('action-error');
+        }
+      }
+    });
+
   const saveFailure = state.saveFailure;
   const saveError = saveFailure && !saveFailure.conflict ? { place: scenarioMessagePlace(saveFailure.message), message: saveFailure.message } : null;
 
@@ -240,6 +330,20 @@ export default function Scenarios(_props: ScreenProps) {
           onNew={() => open(blankScenario(cameras[0]?.id ?? ''), null)}
           onTemplate={(t) => open(fromTemplate(t), null)}
           onRestore={(s) => void restore(s)}
+          onToggle={(s) => void toggle(s)}
+          onDuplicate={duplicate}
+          onExport={exportFile}
+          onImport={(file) => void importFile(file)}
+          question={question}
+          onQuestionYes={() => {
+            const fresh = question?.fresh;
+            if (fresh && question) void toggle(fresh, question.wanted);
+          }}
+          onQuestionNo={() => {
+            const id = question?.id;
+            setQuestion(null);
+            if (id) requestAnimationFrame(() => document.querySelector<HTMLElement>(`[data-testid="enable-${CSS.escape(id)}"]`)?.focus());
+          }}
         />
 
         <div className="scenario-main">
