@@ -88,6 +88,26 @@ describe('review queue from the keyboard', () => {
     expect(await page.getByTestId('review-announcement').textContent()).toContain('Ожидают проверки: 3.');
   });
 
+  it('reads the dashboard answer once per poll for the header and the dashboard together', async () => {
+    const { page, baseUrl } = session();
+    await page.goto(`${baseUrl}/#/`);
+    await page.reload();
+    await page.getByTestId('event-feed').waitFor();
+    const reads: string[] = [];
+    const onRequest = (request: { url: () => string }) => {
+      const url = new URL(request.url());
+      if (url.pathname.startsWith('/api/')) reads.push(url.pathname + url.search);
+    };
+    page.on('request', onRequest);
+    await page.waitForTimeout(6_500);
+    page.off('request', onRequest);
+    console.log(`API reads in 6.5 s with the header and the dashboard open: ${reads.length} (${reads.join(', ')})`);
+    // Two polls of 3 s each, three at most with the timers' drift; every one the same shared answer.
+    expect(reads.length).toBeGreaterThanOrEqual(2);
+    expect(reads.length).toBeLessThanOrEqual(3);
+    expect(new Set(reads)).toEqual(new Set(['/api/v1/bootstrap']));
+  });
+
   it('moves with the arrows and j/k, selects with x and Ctrl+A, lists the keys with ?, and leaves letters alone outside the queue', async () => {
     const { page, baseUrl } = session();
     await page.goto(`${baseUrl}/#/?status=pending`);
@@ -212,8 +232,9 @@ describe('review queue: filters, decisions on many, undo', () => {
     expect(ids.map((id) => onServer.get(id))).toEqual(['confirmed', 'dismissed', 'confirmed']);
     await page.keyboard.press('Enter');
     expect(await dialog.count()).toBe(0);
-    // What failed stays selected, to look at again.
+    // What failed stays selected, to look at again; the rows stay in place though none is pending any more.
     expect(await page.getByTestId('selected-count').textContent()).toBe('1');
+    expect(await page.getByTestId('queue-outside').textContent()).toBe('3');
     expect(await page.getByTestId('undo-text').textContent()).toBe('Подтверждено: 2 события; не применено: 1.');
   });
 

@@ -66,61 +66,61 @@ export default function App() {
   useEffect(() => setMenuOpen(false), [location.path]);
 
   return (
-      <div className="app">
-        <a className="skip-link" href="#main" onClick={skipToMain}>
-          Перейти к содержимому
-        </a>
-        <header className="app-header">
-          <div className="app-bar">
-            <div className="app-brand">lumaKor · демо-консоль</div>
-            {pending !== null && (
-              <a href="#/" className={`queue-count${pending > 0 ? ' waiting' : ''}`} data-testid="header-pending" onClick={requestQueueFocus}>
-                На проверке: <strong>{pending}</strong>
-              </a>
-            )}
-            <ThemeSwitch />
-            <button
-              type="button"
-              className="nav-toggle secondary"
-              aria-expanded={menuOpen}
-              aria-controls="app-nav"
-              onClick={() => setMenuOpen((open) => !open)}
-            >
-              Меню
-            </button>
-          </div>
-          <p className="fictional-notice" data-testid="fictional-notice">
-            {kFictionalDataNotice}
-          </p>
-          <nav id="app-nav" className={`app-nav${menuOpen ? ' open' : ''}`} aria-label="Разделы консоли">
-            {/* A route with a placeholder (a camera's page) is opened from its screen, not from here. */}
-            {routes
-              .filter((route) => !route.path.includes(':'))
-              .map((route) => (
-                <a
-                  key={route.path}
-                  href={`#${route.path}`}
-                  className={current?.route === route ? 'active' : undefined}
-                  aria-current={current?.route === route ? 'page' : undefined}
-                >
-                  {route.title}
-                </a>
-              ))}
-          </nav>
-        </header>
-        <main className="app-main" id="main" tabIndex={-1}>
-          {current ? (
-            <current.route.component key={current.route.path} params={current.params} query={location.params} />
-          ) : (
-            <section>
-              <h1>Нет такого экрана</h1>
-              <p>
-                Адрес <code>{location.path}</code> не найден. <a href="#/">На обзор</a>
-              </p>
-            </section>
+    <div className="app">
+      <a className="skip-link" href="#main" onClick={skipToMain}>
+        Перейти к содержимому
+      </a>
+      <header className="app-header">
+        <div className="app-bar">
+          <div className="app-brand">lumaKor · демо-консоль</div>
+          {pending !== null && (
+            <a href="#/" className={`queue-count${pending > 0 ? ' waiting' : ''}`} data-testid="header-pending" onClick={requestQueueFocus}>
+              На проверке: <strong>{pending}</strong>
+            </a>
           )}
-        </main>
-      </div>
+          <ThemeSwitch />
+          <button
+            type="button"
+            className="nav-toggle secondary"
+            aria-expanded={menuOpen}
+            aria-controls="app-nav"
+            onClick={() => setMenuOpen((open) => !open)}
+          >
+            Меню
+          </button>
+        </div>
+        <p className="fictional-notice" data-testid="fictional-notice">
+          {kFictionalDataNotice}
+        </p>
+        <nav id="app-nav" className={`app-nav${menuOpen ? ' open' : ''}`} aria-label="Разделы консоли">
+          {/* A route with a placeholder (a camera's page) is opened from its screen, not from here. */}
+          {routes
+            .filter((route) => !route.path.includes(':'))
+            .map((route) => (
+              <a
+                key={route.path}
+                href={`#${route.path}`}
+                className={current?.route === route ? 'active' : undefined}
+                aria-current={current?.route === route ? 'page' : undefined}
+              >
+                {route.title}
+              </a>
+            ))}
+        </nav>
+      </header>
+      <main className="app-main" id="main" tabIndex={-1}>
+        {current ? (
+          <current.route.component key={current.route.path} params={current.params} query={location.params} />
+        ) : (
+          <section>
+            <h1>Нет такого экрана</h1>
+            <p>
+              Адрес <code>{location.path}</code> не найден. <a href="#/">На обзор</a>
+            </p>
+          </section>
+        )}
+      </main>
+    </div>
   );
 }
 

@@ -1,6 +1,10 @@
+import { useMemo } from 'react';
 import type { ScreenProps } from '../../app/routes';
 import { apiGet } from '../../api/client';
-import type { AuditEntry } from '../../api/types';
+import type { AuditEntry, Bootstrap } from '../../api/types';
+import type { components } from '../../api/schema';
+import { useShared } from '../../api/sharedResource';
+import { bootstrapResource, scenariosResource } from '../../lib/resources';
 import { useLoad } from '../../api/useLoad';
 import { CameraLink, EmptyRow, ErrorBanner, Progress, TableScroll } from '../../lib/parts';
 import { describeValue, looksLikeScenario, parseRecord, recordChanges, scenarioWords } from './auditView';
@@ -10,6 +14,8 @@ import { cameraTitle } from '../../lib/cameras';
 import { formatHash } from '../../lib/hashRoute';
 import { auditActionLabel, kAuditActions } from '../../lib/labels';
 import './audit.css';
+
+type ScenarioList = components['schemas']['ScenarioList'];
 
 const kPageSize = 20;
 
@@ -26,18 +32,18 @@ interface Names {
   cameras: Map<string, string>;
 }
 
-async function loadNames(): Promise<Names> {
-  const [view, scenarios] = await Promise.all([apiGet('/bootstrap'), apiGet('/scenarios').catch(() => null)]);
+/** The names of the records of the dashboard answer and the scenario lists, which other screens share. */
+function namesOf(view: Bootstrap | null, scenarios: ScenarioList | null): Names {
   const names = new Map<string, string>([['local-demo', 'демо-стенд']]);
-  const sites = new Map((view.sites ?? []).map((site) => [site.id, site.name]));
-  for (const site of view.sites ?? []) names.set(site.id, `объект «${site.name}»`);
-  for (const person of view.people ?? []) names.set(person.id, person.name);
-  for (const camera of view.cameras ?? []) names.set(camera.id, `камера «${camera.name}», ${sites.get(camera.siteId) ?? camera.siteId}`);
-  for (const event of view.events ?? []) names.set(event.id, `событие «${event.title}»`);
+  const sites = new Map((view?.sites ?? []).map((site) => [site.id, site.name]));
+  for (const site of view?.sites ?? []) names.set(site.id, `объект «${site.name}»`);
+  for (const person of view?.people ?? []) names.set(person.id, person.name);
+  for (const camera of view?.cameras ?? []) names.set(camera.id, `камера «${camera.name}», ${sites.get(camera.siteId) ?? camera.siteId}`);
+  for (const event of view?.events ?? []) names.set(event.id, `событие «${event.title}»`);
   for (const scenario of [...(scenarios?.scenarios ?? []), ...(scenarios?.archivedScenarios ?? [])]) {
     names.set(scenario.id, `сценарий «${scenario.name}»`);
   }
-  const cameras = new Map((view.cameras ?? []).map((camera) => [camera.id, cameraTitle(camera, sites.get(camera.siteId) ?? 'объект не найден')]));
+  const cameras = new Map((view?.cameras ?? []).map((camera) => [camera.id, cameraTitle(camera, sites.get(camera.siteId) ?? 'объект не найден')]));
   return { names, cameras };
 }
 
@@ -116,11 +122,13 @@ function Value({ text, other, side, cameraName }: { text?: string; other?: strin
 
 export default function Audit({ query }: ScreenProps) {
   const audit = useLoad(() => apiGet('/audit'), 'audit');
-  const names = useLoad(loadNames, 'audit-names');
+  const view = useShared(bootstrapResource);
+  const scenarios = useShared(scenariosResource);
+  const names = useMemo(() => (view.data ? namesOf(view.data, scenarios.data) : null), [view.data, scenarios.data]);
   const action = query.get('action') ?? '';
   const target = query.get('target') ?? '';
-  const nameOf = (id: string) => names.data?.names.get(id);
-  const cameraName = (id: string) => names.data?.cameras.get(id) ?? 'камера не найдена';
+  const nameOf = (id: string) => names?.names.get(id);
+  const cameraName = (id: string) => names?.cameras.get(id) ?? 'камера не найдена';
 
   const newestFirst = [...(audit.data?.entries ?? [])].reverse();
   const needle = target.trim().toLowerCase();
@@ -196,7 +204,7 @@ export default function Audit({ query }: ScreenProps) {
                       <strong>{auditActionLabel(entry.action)}</strong>
                     </td>
                     <td data-label="Объект" data-testid="audit-target-name">
-                      {names.data?.cameras.has(entry.targetId) ? (
+                      {names?.cameras.has(entry.targetId) ? (
                         <CameraLink cameraId={entry.targetId}>{nameOf(entry.targetId)}</CameraLink>
                       ) : (
                         (nameOf(entry.targetId) ?? entry.targetId)

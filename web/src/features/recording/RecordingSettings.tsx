@@ -1,14 +1,13 @@
 import { useEffect, useReducer, useRef, type KeyboardEvent } from 'react';
 import type { ScreenProps } from '../../app/routes';
-import { apiGet, apiGetTagged, apiPost, apiPostTagged, messageOf, refusedPrecondition } from '../../api/client';
+import { apiGetTagged, apiPost, apiPostTagged, messageOf, refusedPrecondition } from '../../api/client';
 import type { Bootstrap } from '../../api/types';
-import { useLoad } from '../../api/useLoad';
 import { ErrorBanner, Progress } from '../../lib/parts';
 import { useLeaveGuard } from '../../lib/useLeaveGuard';
 import { firstFieldProblem, focusFirstInvalid, useFocusOnRefusal } from '../../lib/focusInvalid';
 import { useFocusRequest } from '../../lib/focusRequest';
 import { goTo } from '../../lib/leaveGuard';
-import { cameraSettingsHash } from '../../lib/cameras';
+import { cameraHash, cameraSettingsHash } from '../../lib/cameras';
 import CameraPicker from './CameraPicker';
 import PictureTools from './PictureTools';
 import SettingsConflictPanel from './SettingsConflictPanel';
@@ -22,6 +21,8 @@ import { selfCrossing, translate, type Point } from './polygon';
 import { drawnZones, hasUnsavedChanges, settingsMessagePlace, type SettingsPlace } from './recording';
 import { hasWorkToLose, initialRecordingState, recordingReducer } from './recordingEditor';
 import './recording.css';
+import { useShared } from '../../api/sharedResource';
+import { bootstrapResource } from '../../lib/resources';
 
 /** The part of the dashboard answer that the camera picker needs. */
 type CameraList = Pick<Bootstrap, 'sites' | 'cameras'>;
@@ -51,7 +52,7 @@ function arrowStep(e: KeyboardEvent): Point | null {
 export default function RecordingSettings({ params }: ScreenProps) {
   const cameraId = params.id ?? '';
   const root = useRef<HTMLElement>(null);
-  const cameras = useLoad(() => apiGet('/bootstrap'), 'cameras');
+  const cameras = useShared(bootstrapResource);
   const cameraList: CameraList | null = cameras.data;
   const [state, dispatch] = useReducer(recordingReducer, undefined, initialRecordingState);
   const { edited, tool, selected, selectedVertex, draft, sample, decision } = state;
@@ -199,6 +200,11 @@ export default function RecordingSettings({ params }: ScreenProps) {
 
       <div className="toolbar">
         <CameraPicker value={cameraId} cameras={cameraList?.cameras ?? []} sites={cameraList?.sites ?? []} onCommit={pickCamera} />
+        {camera && (
+          <a href={cameraHash(camera.id)} data-testid="camera-page-link">
+            Страница камеры
+          </a>
+        )}
         {state.runtime === 'not_connected' && (
           <span className="muted">Видеорекордер не подключён: настройки сохраняются и проверяются только в симуляции.</span>
         )}

@@ -1,8 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import type { ScreenProps } from '../../app/routes';
-import { ApiError, apiGet, apiPost, messageOf } from '../../api/client';
+import { ApiError, apiPost, messageOf } from '../../api/client';
 import type { Camera, CameraRequest, Person, PersonRequest } from '../../api/types';
-import { useLoad } from '../../api/useLoad';
 import { CameraLink, ErrorBanner, Progress, StatusBadge, TableScroll, siteName } from '../../lib/parts';
 import { useFocusRequest } from '../../lib/focusRequest';
 import { cameraStatusLabel, consentStatusLabel } from '../../lib/labels';
@@ -16,6 +15,8 @@ import {
   type TextLimit,
 } from '../../lib/registration';
 import './registration.css';
+import { useShared } from '../../api/sharedResource';
+import { bootstrapResource } from '../../lib/resources';
 
 /** Where a refusal is shown: next to one field, or above the form. */
 interface Refusal {
@@ -112,7 +113,8 @@ function useRegistration<T>(form: string, send: (values: Record<string, string>)
 }
 
 export default function Registration(_props: ScreenProps) {
-  const view = useLoad(() => apiGet('/bootstrap'), 'registration');
+  // The lists are the dashboard answer the other screens share, read again after a registration.
+  const view = useShared(bootstrapResource);
   const [person, setPerson] = useState(emptyPerson);
   const [camera, setCamera] = useState(emptyCamera);
   const personState = useRegistration<Person>('person', (values) => apiPost('/people', values), kPersonLimits);
@@ -126,7 +128,7 @@ export default function Registration(_props: ScreenProps) {
     if (!(await personState.submit(person))) return;
     setPerson(emptyPerson);
     focusOn('person-created');
-    view.reload();
+    view.refresh();
   }
 
   async function submitCamera(e: FormEvent) {
@@ -134,7 +136,7 @@ export default function Registration(_props: ScreenProps) {
     if (!(await cameraState.submit(camera))) return;
     setCamera({ ...emptyCamera, siteId: camera.siteId });
     focusOn('camera-created');
-    view.reload();
+    view.refresh();
   }
 
   const siteError = cameraState.refusal?.field === 'siteId' ? cameraState.refusal.message : null;

@@ -7,6 +7,8 @@ import { kDemoDay, reportDateProblem } from '../../lib/demoTime';
 import { formatHash } from '../../lib/hashRoute';
 import { AttendanceSummaryLine, AttendanceTable } from './AttendanceTable';
 import DateField from './DateField';
+import { useShared } from '../../api/sharedResource';
+import { bootstrapResource } from '../../lib/resources';
 
 export default function Attendance({ query }: ScreenProps) {
   const asked = query.get('date') || kDemoDay;
@@ -14,7 +16,7 @@ export default function Attendance({ query }: ScreenProps) {
   const dateProblem = reportDateProblem(asked);
   const date = dateProblem ? kDemoDay : asked;
   const siteId = query.get('siteId') ?? '';
-  const sites = useLoad(() => apiGet('/bootstrap'), 'sites');
+  const sites = useShared(bootstrapResource);
   const report = useLoad(() => apiGet('/attendance', { query: { date, siteId } }), `${date}|${siteId}`);
   const download = useDownload();
 

@@ -358,6 +358,12 @@ export default function ReviewQueue({ events, filtered, filterKey, personName, c
                     · новых: <strong data-testid="queue-arrived">{shown.arrived}</strong>
                   </>
                 )}
+                {shown.outside > 0 && (
+                  <>
+                    {' '}
+                    · уже не по фильтру: <strong data-testid="queue-outside">{shown.outside}</strong>
+                  </>
+                )}
               </span>
               <button type="button" className="secondary small" data-testid="queue-apply" onClick={() => setHeld({ key: filterKey, feed: holdFeed(filtered) })}>
                 Показать по порядку

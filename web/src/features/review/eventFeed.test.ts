@@ -87,7 +87,10 @@ describe('a held queue', () => {
     const pendingOnly = [second];
     const everything = [done, second, confirmed(first)];
     const heldPending = holdFeed([second, first]);
-    expect(arrangeFeed(pendingOnly, heldPending, everything).rows.map((e) => e.id)).toEqual(['first', 'second']);
+    const view = arrangeFeed(pendingOnly, heldPending, everything);
+    expect(view.rows.map((e) => e.id)).toEqual(['first', 'second']);
+    expect(view.outside).toBe(1);
+    expect(view.stale).toBe(true);
     expect(arrangeFeed(pendingOnly, null, everything).rows.map((e) => e.id)).toEqual(['second']);
   });
 

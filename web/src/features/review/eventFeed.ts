@@ -82,6 +82,8 @@ export interface FeedView {
   arrived: number;
   /** Rows whose review status changed since the queue was held, not by this operator. */
   changed: ReadonlySet<string>;
+  /** Held rows that the filters no longer take (decided, with "pending" chosen): they leave when the queue reorders. */
+  outside: number;
   /** Whether letting the queue reorder would change what it shows or where. */
   stale: boolean;
 }
@@ -94,7 +96,7 @@ export interface FeedView {
  */
 export function arrangeFeed(events: readonly Event[], held: HeldFeed | null, everyEvent: readonly Event[] = events): FeedView {
   const sorted = sortFeed(events);
-  if (!held) return { rows: sorted, arrived: 0, changed: new Set(), stale: false };
+  if (!held) return { rows: sorted, arrived: 0, changed: new Set(), outside: 0, stale: false };
   // A held row stays while it is held even when a filter no longer takes it (decided, with "pending" chosen):
   // it leaves when the queue reorders, never under the operator's hand.
   const byId = new Map(everyEvent.map((e) => [e.id, e]));
@@ -102,6 +104,8 @@ export function arrangeFeed(events: readonly Event[], held: HeldFeed | null, eve
   const shown = new Set(held.order);
   const arrived = events.filter((e) => !shown.has(e.id)).length;
   const changed = new Set(rows.filter((e) => held.statuses[e.id] !== e.reviewStatus).map((e) => e.id));
+  const taken = new Set(events.map((e) => e.id));
+  const outside = rows.filter((e) => !taken.has(e.id)).length;
   const stale = arrived > 0 || rows.length !== sorted.length || rows.some((e, i) => e.id !== sorted[i].id);
-  return { rows, arrived, changed, stale };
+  return { rows, arrived, changed, outside, stale };
 }

@@ -195,9 +195,10 @@ export default function Scenarios({ query }: ScreenProps) {
       dispatch({ type: 'actionFailed', failure: null });
       try {
         const restored = await apiPost('/scenarios/{id}/restore', { revision: scenario.revision }, { path: { id: scenario.id } });
-        await load();
+        // The focus leaves the pressed button before the list read again takes it away.
         dispatch({ type: 'restored', scenario: restored });
         focusOn('scenario-notice');
+        await load();
       } catch (e) {
         dispatch({ type: 'actionFailed', failure: failureOf(e) });
       }
