@@ -103,3 +103,28 @@ export async function expectReflow(
   }
   return widths;
 }
+
+/** The colour themes the console is audited in. */
+export const kThemes = ['light', 'dark'] as const;
+
+/**
+ * Runs the axe audit in the light and the dark theme, the theme following
+ * the system's (prefers-color-scheme), as it does until the operator picks
+ * one; the light theme is put back afterwards. Returns the number of
+ * violations found in each theme (the test fails on any).
+ */
+export async function expectNoAxeViolationsInBothThemes(page: Page, where: string): Promise<Record<string, number>> {
+  const found: Record<string, number> = {};
+  try {
+    for (const theme of kThemes) {
+      await page.emulateMedia({ colorScheme: theme });
+      await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+      const findings = await axeFindings(page);
+      found[theme] = findings.length;
+      expect(findings.map((f) => `${where} (${theme}): ${f.rule} (${f.impact}) — ${f.help}: ${f.targets.join(', ')}`)).toEqual([]);
+    }
+  } finally {
+    await page.emulateMedia({ colorScheme: 'light' });
+  }
+  return found;
+}

@@ -67,9 +67,12 @@ describe('audit log in words', () => {
     await saveScreen(page, 'audit-words');
   });
 
-  it('leads from a camera named in the log to its settings', async () => {
+  it('leads from a camera named in the log to its page, and from there to its settings', async () => {
     const { page } = session();
     await row('camera.recording_settings').getByTestId('camera-link').click();
+    await expect.poll(() => page.evaluate(() => window.location.hash)).toBe('#/cameras/site-north-camera-2');
+    await expect.poll(() => page.getByTestId('camera-facts').innerText()).toContain('Север · Бизнес-центр');
+    await page.getByTestId('edit-settings').click();
     await expect.poll(() => page.evaluate(() => window.location.hash)).toBe('#/cameras/site-north-camera-2/recording');
     await expect.poll(() => page.getByTestId('recording-camera').innerText()).toContain('объект «Север · Бизнес-центр»');
   });

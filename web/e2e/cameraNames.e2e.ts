@@ -1,5 +1,5 @@
 // Three sites each have a "Главный вход · Входная группа": a camera is never
-// named without its site, and every mention of one leads to its settings.
+// named without its site, and every mention of one leads to its page.
 import { describe, expect, it } from 'vitest';
 import { expectNoAxeViolations, expectReflow } from './accessibility';
 import { useConsole } from './launcher';
@@ -8,24 +8,29 @@ describe('camera names', () => {
   const session = useConsole();
   const hash = () => session().page.evaluate(() => window.location.hash);
 
-  it('lead from the review queue and the camera table to the camera settings', async () => {
+  it('lead from the review queue and the camera table to the camera page, and from there to its settings', async () => {
     const { page, baseUrl } = session();
     await page.goto(`${baseUrl}/#/`);
     const cell = page.locator('tr[data-event-id="event-face-1"]').getByTestId('event-camera');
     await cell.waitFor();
     expect(await cell.innerText()).toBe('Главный вход\nЦентр · Офис');
     await cell.getByTestId('camera-link').click();
+    await expect.poll(hash).toBe('#/cameras/site-office-camera-1');
+    await expect.poll(() => page.getByTestId('camera-title').innerText()).toBe('Камера «Главный вход»');
+    expect(await page.getByTestId('camera-facts').innerText()).toContain('Центр · Офис');
+    await page.getByTestId('edit-settings').click();
     await expect.poll(hash).toBe('#/cameras/site-office-camera-1/recording');
     await expect.poll(() => page.getByTestId('recording-camera').innerText()).toBe(
       'Камера «Главный вход», зона «Входная группа», объект «Центр · Офис»',
     );
     await page.goBack();
+    await page.goBack();
     const links = page.getByTestId('camera-table').getByTestId('camera-link');
     await expect.poll(() => links.count()).toBe(12);
-    expect(await links.first().getAttribute('href')).toBe('#/cameras/site-north-camera-1/recording');
+    expect(await links.first().getAttribute('href')).toBe('#/cameras/site-north-camera-1');
   });
 
-  it('lead from the registration lists and a new camera to its settings', async () => {
+  it('lead from the registration lists and a new camera to its page', async () => {
     const { page, baseUrl } = session();
     await page.goto(`${baseUrl}/#/registration`);
     const form = page.getByTestId('camera-form');
@@ -40,8 +45,8 @@ describe('camera names', () => {
     const id = ((await created.getByTestId('camera-link').getAttribute('href')) ?? '').split('/')[2];
     expect(id).toMatch(/^camera-[0-9a-f]{24}$/);
     await created.getByTestId('camera-link').click();
-    await expect.poll(hash).toBe(`#/cameras/${id}/recording`);
-    await expect.poll(() => page.getByTestId('recording-camera').innerText()).toContain('объект «Восток · Логистический парк»');
+    await expect.poll(hash).toBe(`#/cameras/${id}`);
+    await expect.poll(() => page.getByTestId('camera-facts').innerText()).toContain('Восток · Логистический парк');
   });
 
   it('show the site in the scenario editor in full, also on a phone', async () => {

@@ -41,7 +41,7 @@ describe('dashboard, traffic and audit', () => {
 
   it('narrows the dashboard to one site', async () => {
     const { page } = session();
-    await page.getByTestId('site-picker').selectOption('site-office');
+    await page.getByTestId('filter-siteId').selectOption('site-office');
     await expect.poll(() => page.getByTestId('camera-table').locator('tbody tr').count()).toBe(4);
     expect(await page.getByTestId('event-feed').locator('tbody tr').count()).toBe(1);
     expect(await page.evaluate(() => window.location.hash)).toBe('#/?siteId=site-office');

@@ -1,7 +1,7 @@
 // Starts what a browser test needs: the real server on a temporary state file,
 // serving the built console from web/dist, and a headless Chromium. Stops both.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -23,6 +23,12 @@ const kStartPatience = 120_000;
 export interface LaunchOptions {
   /** Catalog file for `-catalog`; the server's default otherwise. */
   catalog?: string;
+  /**
+   * Changes the seeded state file before the console opens (more events to
+   * review than the demo day has, say): the server seeds the file, stops,
+   * and starts again on the changed file.
+   */
+  editState?: (state: Record<string, unknown>) => void;
 }
 
 /** A running server with a browser page opened on the console. */
@@ -125,7 +131,7 @@ export async function startConsole(options: LaunchOptions = {}): Promise<Console
     // The port may be held for a while by a test run of another checkout:
     // start again until ours gets it.
     const deadline = Date.now() + kStartPatience;
-    for (;;) {
+    for (let seeding = options.editState !== undefined; ; ) {
       log = '';
       server = spawn(kBinary, args, { cwd: kServerDir, stdio: ['ignore', 'ignore', 'pipe'] });
       server.stderr!.on('data', (chunk: Buffer) => (log += chunk.toString('utf8')));
@@ -133,7 +139,16 @@ export async function startConsole(options: LaunchOptions = {}): Promise<Console
         server!.once('spawn', ready);
         server!.once('error', failed);
       });
-      if (await waitUntilServing(server, deadline)) break;
+      if (await waitUntilServing(server, deadline)) {
+        if (!seeding) break;
+        // The seeded file is written: stop, change it, and serve the changed one.
+        await stopServer(server);
+        const state = JSON.parse(readFileSync(dataFile, 'utf8')) as Record<string, unknown>;
+        options.editState!(state);
+        writeFileSync(dataFile, JSON.stringify(state, null, 2));
+        seeding = false;
+        continue;
+      }
       await new Promise((done) => (server!.exitCode !== null || server!.signalCode !== null ? done(null) : server!.once('exit', done)));
       if (!/address already in use/i.test(log)) throw new Error(`server exited with ${server.exitCode}:\n${log}`);
       if (Date.now() > deadline) throw new Error(`port 8090 stayed taken:\n${log}`);
@@ -217,5 +232,22 @@ export async function saveScreen(page: Page, name: string, options: { width?: nu
     await page.screenshot({ path: join(kScreensDir, `${name}.png`), fullPage: !options.width });
   } finally {
     if (options.width && before) await page.setViewportSize(before);
+  }
+}
+
+/**
+ * Saves a screen in the light theme as <name>.png and in the dark one as
+ * <name>-dark.png (the theme following the system's), when screens are saved.
+ */
+export async function saveScreenInBothThemes(page: Page, name: string, options: { width?: number } = {}): Promise<void> {
+  if (!process.env.LUMAKOR_SAVE_SCREENS) return;
+  try {
+    for (const theme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme: theme });
+      await page.waitForFunction((want) => document.documentElement.dataset.theme === want, theme);
+      await saveScreen(page, theme === 'light' ? name : `${name}-dark`, options);
+    }
+  } finally {
+    await page.emulateMedia({ colorScheme: 'light' });
   }
 }

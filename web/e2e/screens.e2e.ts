@@ -1,6 +1,6 @@
 // Every screen of the console against the accessibility audit and reflow.
 import { describe, expect, it } from 'vitest';
-import { expectNoAxeViolations, expectReflow } from './accessibility';
+import { expectNoAxeViolations, expectNoAxeViolationsInBothThemes, expectReflow } from './accessibility';
 import { saveScreen, useConsole } from './launcher';
 
 /** Each screen's address, what shows that its data arrived, and the phone screenshot no other test takes. */
@@ -13,6 +13,7 @@ const kScreens = [
   { name: 'audit', hash: '#/audit', ready: '[data-testid="audit-log"]', phone: 'audit-phone' },
   { name: 'recording (no camera)', hash: '#/recording', ready: 'main h1' },
   { name: 'recording', hash: '#/cameras/site-north-camera-1/recording', ready: '[data-testid="zone-picture"]' },
+  { name: 'camera page', hash: '#/cameras/site-north-camera-1', ready: '[data-testid="zone-preview"]' },
   { name: 'scenarios', hash: '#/scenarios', ready: '[data-testid="templates"] button' },
   { name: 'unknown screen', hash: '#/no-such-screen', ready: 'main h1' },
 ];
@@ -25,9 +26,9 @@ describe('every screen', () => {
     await page.goto(`${baseUrl}/${hash}`);
     await page.locator(ready).first().waitFor();
     await page.waitForLoadState('networkidle');
-    await expectNoAxeViolations(page, name);
+    const axe = await expectNoAxeViolationsInBothThemes(page, name);
     const widths = await expectReflow(page, name);
-    console.log(`${name}: page ${widths[390]} px wide at 390, ${widths[683]} px at 683`);
+    console.log(`${name}: page ${widths[390]} px wide at 390, ${widths[683]} px at 683; axe violations ${JSON.stringify(axe)}`);
     if (phone) await saveScreen(page, phone, { width: 390 });
     // The phone layout (folded menu, tables as cards) is audited too.
     await page.setViewportSize({ width: 390, height: 800 });

@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import { routes } from './routes';
 import { matchPath, parseHash } from '../lib/hashRoute';
-import { ReviewQueueContext, useReviewQueue } from './reviewQueue';
+import { requestQueueFocus, usePendingCount } from '../features/review/reviewQueue';
+import ThemeSwitch from './ThemeSwitch';
 import { acceptHashChange } from '../lib/leaveGuard';
 import './app.css';
 
@@ -31,6 +32,9 @@ function useFocusOnNavigation(path: string) {
     if (previous.current === path) return;
     previous.current = path;
     const frame = requestAnimationFrame(() => {
+      // A screen that has put the focus somewhere of its own (the review queue's first event) keeps it there.
+      const active = document.activeElement;
+      if (active && active !== document.getElementById('main') && document.getElementById('main')?.contains(active)) return;
       const heading = document.querySelector<HTMLElement>('main h1');
       if (!heading) return;
       heading.tabIndex = -1;
@@ -43,7 +47,7 @@ function useFocusOnNavigation(path: string) {
 /** The layout: the skip link, the notice, the navigation built from the route table, the current screen. */
 export default function App() {
   const location = parseHash(useHash());
-  const queue = useReviewQueue();
+  const pending = usePendingCount();
   const [menuOpen, setMenuOpen] = useState(false);
   let current = null;
   for (const route of routes) {
@@ -54,7 +58,6 @@ export default function App() {
     }
   }
   const title = current ? current.route.title : 'Нет такого экрана';
-  const pending = queue.pending;
   useEffect(() => {
     document.title = `${pending ? `(${pending}) ` : ''}${title} · lumaKor демо`;
   }, [title, pending]);
@@ -63,62 +66,61 @@ export default function App() {
   useEffect(() => setMenuOpen(false), [location.path]);
 
   return (
-    <ReviewQueueContext.Provider value={queue}>
-      <div className="app">
-        <a className="skip-link" href="#main" onClick={skipToMain}>
-          Перейти к содержимому
-        </a>
-        <header className="app-header">
-          <div className="app-bar">
-            <div className="app-brand">lumaKor · демо-консоль</div>
-            {pending !== null && (
-              <a href="#/" className={`queue-count${pending > 0 ? ' waiting' : ''}`} data-testid="header-pending">
-                На проверке: <strong>{pending}</strong>
-              </a>
-            )}
-            <button
-              type="button"
-              className="nav-toggle secondary"
-              aria-expanded={menuOpen}
-              aria-controls="app-nav"
-              onClick={() => setMenuOpen((open) => !open)}
-            >
-              Меню
-            </button>
-          </div>
-          <p className="fictional-notice" data-testid="fictional-notice">
-            {kFictionalDataNotice}
-          </p>
-          <nav id="app-nav" className={`app-nav${menuOpen ? ' open' : ''}`} aria-label="Разделы консоли">
-            {/* A route with a placeholder (a camera's page) is opened from its screen, not from here. */}
-            {routes
-              .filter((route) => !route.path.includes(':'))
-              .map((route) => (
-                <a
-                  key={route.path}
-                  href={`#${route.path}`}
-                  className={current?.route === route ? 'active' : undefined}
-                  aria-current={current?.route === route ? 'page' : undefined}
-                >
-                  {route.title}
-                </a>
-              ))}
-          </nav>
-        </header>
-        <main className="app-main" id="main" tabIndex={-1}>
-          {current ? (
-            <current.route.component key={current.route.path} params={current.params} query={location.params} />
-          ) : (
-            <section>
-              <h1>Нет такого экрана</h1>
-              <p>
-                Адрес <code>{location.path}</code> не найден. <a href="#/">На обзор</a>
-              </p>
-            </section>
+    <div className="app">
+      <a className="skip-link" href="#main" onClick={skipToMain}>
+        Перейти к содержимому
+      </a>
+      <header className="app-header">
+        <div className="app-bar">
+          <div className="app-brand">lumaKor · демо-консоль</div>
+          {pending !== null && (
+            <a href="#/" className={`queue-count${pending > 0 ? ' waiting' : ''}`} data-testid="header-pending" onClick={requestQueueFocus}>
+              На проверке: <strong>{pending}</strong>
+            </a>
           )}
-        </main>
-      </div>
-    </ReviewQueueContext.Provider>
+          <ThemeSwitch />
+          <button
+            type="button"
+            className="nav-toggle secondary"
+            aria-expanded={menuOpen}
+            aria-controls="app-nav"
+            onClick={() => setMenuOpen((open) => !open)}
+          >
+            Меню
+          </button>
+        </div>
+        <p className="fictional-notice" data-testid="fictional-notice">
+          {kFictionalDataNotice}
+        </p>
+        <nav id="app-nav" className={`app-nav${menuOpen ? ' open' : ''}`} aria-label="Разделы консоли">
+          {/* A route with a placeholder (a camera's page) is opened from its screen, not from here. */}
+          {routes
+            .filter((route) => !route.path.includes(':'))
+            .map((route) => (
+              <a
+                key={route.path}
+                href={`#${route.path}`}
+                className={current?.route === route ? 'active' : undefined}
+                aria-current={current?.route === route ? 'page' : undefined}
+              >
+                {route.title}
+              </a>
+            ))}
+        </nav>
+      </header>
+      <main className="app-main" id="main" tabIndex={-1}>
+        {current ? (
+          <current.route.component key={current.route.path} params={current.params} query={location.params} />
+        ) : (
+          <section>
+            <h1>Нет такого экрана</h1>
+            <p>
+              Адрес <code>{location.path}</code> не найден. <a href="#/">На обзор</a>
+            </p>
+          </section>
+        )}
+      </main>
+    </div>
   );
 }
 

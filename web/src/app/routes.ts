@@ -1,13 +1,14 @@
 // The hash route table: one entry per screen, in the order of the navigation.
 import type { ComponentType } from 'react';
-import Dashboard from '../screens/Dashboard';
-import Traffic from '../screens/Traffic';
-import Attendance from '../screens/Attendance';
-import Registration from '../screens/Registration';
-import Catalog from '../screens/Catalog';
-import Audit from '../screens/Audit';
-import RecordingSettings from '../screens/RecordingSettings';
-import Scenarios from '../screens/Scenarios';
+import Dashboard from '../features/review/Dashboard';
+import Traffic from '../features/reports/Traffic';
+import Attendance from '../features/reports/Attendance';
+import Registration from '../features/registration/Registration';
+import Catalog from '../features/catalog/Catalog';
+import Audit from '../features/audit/Audit';
+import RecordingSettings from '../features/recording/RecordingSettings';
+import Scenarios from '../features/scenarios/Scenarios';
+import CameraPage from '../features/cameras/CameraPage';
 
 /** What a screen receives from the router. */
 export interface ScreenProps {
@@ -33,5 +34,6 @@ export const routes: ScreenRoute[] = [
   { path: '/audit', title: 'Журнал аудита', component: Audit },
   { path: '/recording', title: 'Запись и зоны', component: RecordingSettings },
   { path: '/scenarios', title: 'Сценарии', component: Scenarios },
+  { path: '/cameras/:id', title: 'Камера', component: CameraPage },
   { path: '/cameras/:id/recording', title: 'Запись и зоны', component: RecordingSettings },
 ];

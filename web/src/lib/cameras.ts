@@ -1,6 +1,6 @@
 // How the console names a camera: several sites have a camera of the same
 // name and zone ("Главный вход · Входная группа"), so a camera is always
-// named with its site, and every mention of one leads to its settings.
+// named with its site, and every mention of one leads to its page.
 
 /** What naming a camera takes. */
 export interface NamedCamera {
@@ -10,8 +10,13 @@ export interface NamedCamera {
   siteId: string;
 }
 
-/** The address of a camera's recording settings. */
+/** The address of a camera's page, where every mention of a camera leads. */
 export function cameraHash(cameraId: string): string {
+  return `#/cameras/${encodeURIComponent(cameraId)}`;
+}
+
+/** The address of a camera's recording settings, the editor. */
+export function cameraSettingsHash(cameraId: string): string {
   return `#/cameras/${encodeURIComponent(cameraId)}/recording`;
 }
 
