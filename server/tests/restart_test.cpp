@@ -6,6 +6,7 @@
 #include "demo_app.h"
 #include "json/writer.h"
 #include "scenario_samples.h"
+#include "whole_answer.h"
 
 namespace lumakor {
 namespace {
@@ -46,8 +47,8 @@ std::string simulateBody(std::int64_t revision, double confidence) {
 TEST(StateFile, ARestartedServerAnswersWhatTheChangeAnswered) {
   struct Case {
     const char* what;
-    std::function<void(DemoApp&)> fill;                                   // makes the lists long
-    std::function<http::Response(const application&, double zero)> save;  // stores a zero
+    std::function<void(DemoApp&)> fill;                                                // makes the lists long
+    std::function<http::Response(const application&, Repository&, double zero)> save;  // stores a zero
     std::function<http::Response(const application&)> read;
     const char* shown;  // how the answers show the last zero
   };
@@ -61,14 +62,15 @@ TEST(StateFile, ARestartedServerAnswersWhatTheChangeAnswered) {
            ASSERT_TRUE(added.ok()) << added.error().message();
          }
        },
-       [](const application& app, double zero) {
+       [](const application& app, Repository& store, double zero) {
          return app.saveRecordingSettings(
-             postJson("/api/v1/cameras/" + std::string(kCamera) + "/recording-settings", settingsBody(zero), kCamera));
+             postJson("/api/v1/cameras/" + std::string(kCamera) + "/recording-settings", settingsBody(zero), kCamera),
+             store);
        },
        [](const application& app) {
          http::Request request = get("/api/v1/cameras/" + std::string(kCamera) + "/recording-settings");
          request.pathValues.emplace_back("id", kCamera);
-         return app.getRecordingSettings(request);
+         return testing::whole(app.getRecordingSettings(request));
        },
        R"({"x":-0,"y":0})"},
       {"a confidence of 64 test events among 70 scenario runs",
@@ -82,17 +84,18 @@ TEST(StateFile, ARestartedServerAnswersWhatTheChangeAnswered) {
          event.cameraId = kCamera;
          for (int run = 0; run < 68; ++run) ASSERT_TRUE(demo.repo->runScenario(scenarioId, 1, {event}).ok());
        },
-       [&](const application& app, double zero) {
+       [&](const application& app, Repository& store, double zero) {
          return app.simulateScenario(
-             postJson("/api/v1/scenarios/" + scenarioId + "/simulate", simulateBody(1, zero), scenarioId));
+             postJson("/api/v1/scenarios/" + scenarioId + "/simulate", simulateBody(1, zero), scenarioId), store);
        },
-       [](const application& app) { return app.listScenarios(get("/api/v1/scenarios")); }, R"("confidence":-0,)"},
+       [](const application& app) { return testing::whole(app.listScenarios(get("/api/v1/scenarios"))); },
+       R"("confidence":-0,)"},
   };
   for (const Case& c : cases) {
     DemoApp demo;
     c.fill(demo);
-    ASSERT_EQ(c.save(*demo.app, 0.0).status, 200) << c.what;
-    http::Response saved = c.save(*demo.app, -0.0);
+    ASSERT_EQ(c.save(*demo.app, *demo.repo, 0.0).status, 200) << c.what;
+    http::Response saved = c.save(*demo.app, *demo.repo, -0.0);
     ASSERT_EQ(saved.status, 200) << c.what << ": " << saved.body;
     EXPECT_NE(saved.body.find(c.shown), std::string::npos) << c.what << ": " << saved.body;
     const http::Response before = c.read(*demo.app);
