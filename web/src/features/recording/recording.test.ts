@@ -7,20 +7,9 @@ import {
   type Settings,
   type Zone,
 } from './recording';
+import { kDefaultSettings } from './testSettings';
 
-const defaults: Settings = {
-  version: 1,
-  mode: 'off',
-  sensitivity: 60,
-  minMotionPercent: 1.5,
-  confirmationMs: 700,
-  preRollSeconds: 5,
-  postRollSeconds: 15,
-  vegetationSuppression: true,
-  objectsOverride: true,
-  objectConfidence: 0.65,
-  zones: [],
-};
+const defaults: Settings = kDefaultSettings;
 
 const triangle = [
   { x: 0, y: 0 },

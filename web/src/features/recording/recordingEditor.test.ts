@@ -11,20 +11,9 @@ import {
   type RecordingState,
 } from './recordingEditor';
 import type { Settings } from './recording';
+import { kDefaultSettings } from './testSettings';
 
-const settings: Settings = {
-  version: 1,
-  mode: 'motion',
-  sensitivity: 60,
-  minMotionPercent: 1.5,
-  confirmationMs: 700,
-  preRollSeconds: 5,
-  postRollSeconds: 15,
-  vegetationSuppression: true,
-  objectsOverride: true,
-  objectConfidence: 0.65,
-  zones: [],
-};
+const settings: Settings = { ...kDefaultSettings, mode: 'motion' };
 
 const decision: MotionDecision = {
   mode: 'simulation',

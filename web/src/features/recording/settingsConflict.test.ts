@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Settings, Zone } from './recording';
 import { compareSettings, reapplySettings } from './settingsConflict';
 import { settingsChanges, vertexCountWords, zoneChanges } from './settingsWords';
+import { kDefaultSettings } from './testSettings';
 
 const square = (x: number): { x: number; y: number }[] => [
   { x, y: 0.1 },
@@ -11,19 +12,7 @@ const square = (x: number): { x: number; y: number }[] => [
 ];
 const zone = (id: string, name: string, kind: Zone['kind'], x: number): Zone => ({ id, name, kind, points: square(x) });
 
-const base: Settings = {
-  version: 1,
-  mode: 'off',
-  sensitivity: 60,
-  minMotionPercent: 1.5,
-  confirmationMs: 700,
-  preRollSeconds: 5,
-  postRollSeconds: 15,
-  vegetationSuppression: true,
-  objectsOverride: true,
-  objectConfidence: 0.65,
-  zones: [zone('zone-1', 'Двор', 'include', 0.1)],
-};
+const base: Settings = { ...kDefaultSettings, zones: [zone('zone-1', 'Двор', 'include', 0.1)] };
 
 describe('words for settings', () => {
   it.each([

@@ -8,6 +8,7 @@
 
 import { drawnZones, nextZoneId, type Settings, type Zone } from './recording';
 import { settingFields, zoneEdits, zoneWords } from './settingsWords';
+import type { ConflictTableRow } from '../../lib/ConflictTable';
 
 /** A refused save waiting for the operator: the base of the draft, the version stored now and its tag. */
 export interface SettingsConflict {
@@ -17,17 +18,7 @@ export interface SettingsConflict {
 }
 
 /** One row of the comparison: what it is, its value in each version in words, and who changed it. */
-export interface ConflictRow {
-  key: string;
-  label: string;
-  base: string;
-  stored: string;
-  draft: string;
-  /** Changed in the stored version since the draft was opened. */
-  storedChanged: boolean;
-  /** Changed by the operator in the draft. */
-  draftChanged: boolean;
-}
+export type ConflictRow = ConflictTableRow;
 
 function same(a: unknown, b: unknown): boolean {
   return JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
