@@ -18,6 +18,10 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 # another directory (a CI checkout) finds what an earlier build compiled.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# The sanitizer trees, which only run the tests, compile several files of a
+# folder as one (a unity build): their cold build takes less than half the
+# time. The release tree compiles file by file, as clang-tidy reads it.
+UNITY := -DCMAKE_UNITY_BUILD=ON
 
 # Toolchain and libraries for building and testing the service.
 PACKAGES := g++ make cmake pkg-config ccache \
@@ -74,13 +78,13 @@ build: deps web
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitize: deps
-	cmake -S server -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_SANITIZE=ON >/dev/null
+	cmake -S server -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) $(UNITY) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_SANITIZE=ON >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 # Only the in-process test binary: the rest would add to the build what
 # test-tsan never runs.
 build-tsan: deps
-	cmake -S server -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_TSAN=ON >/dev/null
+	cmake -S server -B $(TSAN_BUILD) $(CMAKE_FLAGS) $(UNITY) -DCMAKE_BUILD_TYPE=Debug -DLUMAKOR_TSAN=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target lumakor-tests
 
 # bench installs what the benchmarks need, builds, runs every benchmark and

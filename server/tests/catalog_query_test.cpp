@@ -11,7 +11,7 @@
 namespace lumakor {
 namespace {
 
-http::Request get(std::string_view query) {
+http::Request catalogQuery(std::string_view query) {
   http::Request request;
   request.method = "GET";
   request.target = "/api/v1/device-catalog?" + std::string(query);
@@ -60,7 +60,7 @@ TEST(CatalogFilter, ReadsTheQueryStringInOrder) {
       {"onvif=unknown&onvif=maybe", ""},
   };
   for (const auto& c : cases) {
-    auto filter = readCatalogFilter(catalogParams(get(c.query)));
+    auto filter = readCatalogFilter(catalogParams(catalogQuery(c.query)));
     ASSERT_EQ(filter.ok() ? "" : filter.error().message(), c.error) << c.query;
     if (!filter.ok()) continue;
     EXPECT_EQ(filter.value().q, c.q) << c.query;
@@ -92,7 +92,7 @@ TEST(CatalogFilter, MatchesModelsOfTheSampleCatalog) {
       {"onvif=yes&q=lo", {"lumora-lo-5"}},
   };
   for (const auto& c : cases) {
-    auto filter = readCatalogFilter(catalogParams(get(c.query)));
+    auto filter = readCatalogFilter(catalogParams(catalogQuery(c.query)));
     ASSERT_TRUE(filter.ok()) << c.query;
     std::vector<std::string> ids;
     for (const auto& model : catalog->models) {

@@ -14,7 +14,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-http::Request get(std::string_view path, std::string_view query) {
+http::Request catalogGet(std::string_view path, std::string_view query) {
   http::Request request;
   request.method = "GET";
   request.target = std::string(path) + (query.empty() ? "" : "?") + std::string(query);
@@ -56,11 +56,11 @@ class CatalogRoutes : public ::testing::Test {
   }
 
   http::Response query(const std::shared_ptr<const CameraCatalog>& catalog, std::string_view query = "") {
-    return application(*repo, "", catalog).deviceCatalog(get("/api/v1/device-catalog", query));
+    return application(*repo, "", catalog).deviceCatalog(catalogGet("/api/v1/device-catalog", query));
   }
 
   http::Response exportCsv(const std::shared_ptr<const CameraCatalog>& catalog, std::string_view query = "") {
-    return application(*repo, "", catalog).exportDeviceCatalog(get("/api/v1/device-catalog/export", query));
+    return application(*repo, "", catalog).exportDeviceCatalog(catalogGet("/api/v1/device-catalog/export", query));
   }
 
   testing::TempDir dir;

@@ -10,12 +10,12 @@
 namespace lumakor {
 namespace {
 
-using Step = http::RequestReader::Step;
+using ReadStep = http::RequestReader::Step;
 namespace beast = boost::beast;
 
 // Outcome is what reading one request from some bytes came to.
 struct Outcome {
-  Step step = Step::needMore;
+  ReadStep step = ReadStep::needMore;
   int status = 0;  // of a refusal
   std::string target;
   std::string body;
@@ -52,11 +52,11 @@ Outcome readOne(std::string_view bytes, std::size_t piece) {
     sent += n;
     out.mostBuffered = std::max(out.mostBuffered, buffer.size());
     out.step = reader.read(buffer);
-    out.interim = out.interim || out.step == Step::sendContinue;
-    if (out.step == Step::complete || out.step == Step::refuse || sent == bytes.size()) break;
+    out.interim = out.interim || out.step == ReadStep::sendContinue;
+    if (out.step == ReadStep::complete || out.step == ReadStep::refuse || sent == bytes.size()) break;
   }
   const http::Request& request = reader.request();
-  out.status = out.step == Step::refuse ? reader.refusal() : 0;
+  out.status = out.step == ReadStep::refuse ? reader.refusal() : 0;
   out.target = request.target;
   out.body = request.body;
   out.truncated = request.bodyTruncated;
@@ -93,34 +93,35 @@ TEST(RequestReader, ReadsOrRefusesEachRequest) {
   struct Case {
     const char* name;
     std::string bytes;
-    Step step;
+    ReadStep step;
     int status;        // of a refusal
     std::string body;  // of a complete request
     bool interim;      // a 100 Continue is asked for when the body comes after the head
   };
   const Case cases[] = {
-      {"GET", "GET /api/v1/health?x=1 HTTP/1.1\r\n" + kHost + "\r\n", Step::complete, 0, "", false},
-      {"length", post("Content-Length: 5\r\n", "hello"), Step::complete, 0, "hello", false},
-      {"chunked", post("Transfer-Encoding: chunked\r\n", "5\r\nhello\r\n1\r\n!\r\n0\r\n\r\n"), Step::complete, 0,
+      {"GET", "GET /api/v1/health?x=1 HTTP/1.1\r\n" + kHost + "\r\n", ReadStep::complete, 0, "", false},
+      {"length", post("Content-Length: 5\r\n", "hello"), ReadStep::complete, 0, "hello", false},
+      {"chunked", post("Transfer-Encoding: chunked\r\n", "5\r\nhello\r\n1\r\n!\r\n0\r\n\r\n"), ReadStep::complete, 0,
        "hello!", false},
       {"chunk extensions and trailers",
-       post("Transfer-Encoding: chunked\r\n", "5;a=1;b=\"x\"\r\nhello\r\n0;c\r\nX-Trailer: t\r\n\r\n"), Step::complete,
-       0, "hello", false},
+       post("Transfer-Encoding: chunked\r\n", "5;a=1;b=\"x\"\r\nhello\r\n0;c\r\nX-Trailer: t\r\n\r\n"),
+       ReadStep::complete, 0, "hello", false},
       {"chunk extension just under the limit",
-       post("Transfer-Encoding: chunked\r\n", "1;" + extension + "\r\nx\r\n0\r\n\r\n"), Step::complete, 0, "x", false},
+       post("Transfer-Encoding: chunked\r\n", "1;" + extension + "\r\nx\r\n0\r\n\r\n"), ReadStep::complete, 0, "x",
+       false},
       {"body over the capture limit",
-       post("Content-Length: 100000\r\n", std::string(http::kBodyCaptureLimit + 100, 'b')), Step::complete, 0,
+       post("Content-Length: 100000\r\n", std::string(http::kBodyCaptureLimit + 100, 'b')), ReadStep::complete, 0,
        std::string(http::kBodyCaptureLimit, 'b'), false},
 
       // The header block and, after it, what waits unconsumed.
-      {"header block at the limit", headerBlock(http::kHeaderLimit), Step::complete, 0, "", false},
-      {"header block over the limit", headerBlock(http::kHeaderLimit + 1), Step::refuse, 431, "", false},
-      {"chunk-size line that never ends", post("Transfer-Encoding: chunked\r\n", "1;" + endless), Step::refuse, 431, "",
-       false},
+      {"header block at the limit", headerBlock(http::kHeaderLimit), ReadStep::complete, 0, "", false},
+      {"header block over the limit", headerBlock(http::kHeaderLimit + 1), ReadStep::refuse, 431, "", false},
+      {"chunk-size line that never ends", post("Transfer-Encoding: chunked\r\n", "1;" + endless), ReadStep::refuse, 431,
+       "", false},
       {"chunk-size digits that never end", post("Transfer-Encoding: chunked\r\n", std::string(40000, '0')),
-       Step::refuse, 431, "", false},
+       ReadStep::refuse, 431, "", false},
       {"trailer section that never ends", post("Transfer-Encoding: chunked\r\n", "1\r\nx\r\n0\r\nX-T: " + endless),
-       Step::refuse, 431, "", false},
+       ReadStep::refuse, 431, "", false},
       {"trailer fields that never end",
        post("Transfer-Encoding: chunked\r\n",
             [] {
@@ -128,41 +129,41 @@ TEST(RequestReader, ReadsOrRefusesEachRequest) {
               for (int i = 0; i < 2000; ++i) trailers += "X-T: abcdefgh\r\n";
               return trailers;
             }()),
-       Step::refuse, 431, "", false},
+       ReadStep::refuse, 431, "", false},
 
       // Framing and codings.
-      {"chunk size not hexadecimal", post("Transfer-Encoding: chunked\r\n", "zz\r\nhello\r\n0\r\n\r\n"), Step::refuse,
-       400, "", false},
+      {"chunk size not hexadecimal", post("Transfer-Encoding: chunked\r\n", "zz\r\nhello\r\n0\r\n\r\n"),
+       ReadStep::refuse, 400, "", false},
       {"chunk data longer than its size", post("Transfer-Encoding: chunked\r\n", "2\r\nhello\r\n0\r\n\r\n"),
-       Step::refuse, 400, "", false},
-      {"gzip", post("Transfer-Encoding: gzip\r\n", "hello"), Step::refuse, 501, "", false},
-      {"gzip then chunked", post("Transfer-Encoding: gzip, chunked\r\n", "5\r\nhello\r\n0\r\n\r\n"), Step::refuse, 501,
+       ReadStep::refuse, 400, "", false},
+      {"gzip", post("Transfer-Encoding: gzip\r\n", "hello"), ReadStep::refuse, 501, "", false},
+      {"gzip then chunked", post("Transfer-Encoding: gzip, chunked\r\n", "5\r\nhello\r\n0\r\n\r\n"), ReadStep::refuse,
+       501, "", false},
+      {"two lengths that differ", post("Content-Length: 5\r\nContent-Length: 6\r\n", "hello!"), ReadStep::refuse, 400,
        "", false},
-      {"two lengths that differ", post("Content-Length: 5\r\nContent-Length: 6\r\n", "hello!"), Step::refuse, 400, "",
-       false},
 
       // HTTP/1.0 and 100-continue.
-      {"1.1 expecting 100-continue", post("Expect: 100-continue\r\nContent-Length: 5\r\n", "hello"), Step::complete, 0,
-       "hello", true},
+      {"1.1 expecting 100-continue", post("Expect: 100-continue\r\nContent-Length: 5\r\n", "hello"), ReadStep::complete,
+       0, "hello", true},
       {"1.0 expecting 100-continue", post("Expect: 100-continue\r\nContent-Length: 5\r\n", "hello", "HTTP/1.0"),
-       Step::complete, 0, "hello", false},
-      {"1.0 chunked", post("Transfer-Encoding: chunked\r\n", "5\r\nhello\r\n0\r\n\r\n", "HTTP/1.0"), Step::refuse, 400,
-       "", false},
+       ReadStep::complete, 0, "hello", false},
+      {"1.0 chunked", post("Transfer-Encoding: chunked\r\n", "5\r\nhello\r\n0\r\n\r\n", "HTTP/1.0"), ReadStep::refuse,
+       400, "", false},
       {"1.0 chunked with a length", post("Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", "hello", "HTTP/1.0"),
-       Step::refuse, 400, "", false},
-      {"1.0 without a host", "GET /api/v1/health HTTP/1.0\r\n\r\n", Step::complete, 0, "", false},
-      {"1.1 without a host", "GET /api/v1/health HTTP/1.1\r\n\r\n", Step::refuse, 400, "", false},
-      {"two hosts", "GET /api/v1/health HTTP/1.1\r\n" + kHost + kHost + "\r\n", Step::refuse, 400, "", false},
+       ReadStep::refuse, 400, "", false},
+      {"1.0 without a host", "GET /api/v1/health HTTP/1.0\r\n\r\n", ReadStep::complete, 0, "", false},
+      {"1.1 without a host", "GET /api/v1/health HTTP/1.1\r\n\r\n", ReadStep::refuse, 400, "", false},
+      {"two hosts", "GET /api/v1/health HTTP/1.1\r\n" + kHost + kHost + "\r\n", ReadStep::refuse, 400, "", false},
 
       // Malformed request lines.
-      {"garbage", "GARBAGE\r\n" + kHost + "\r\n", Step::refuse, 400, "", false},
-      {"no version", "GET /api/v1/health\r\n" + kHost + "\r\n", Step::refuse, 400, "", false},
-      {"extra word", "GET /api/v1/health HTTP/1.1 extra\r\n" + kHost + "\r\n", Step::refuse, 400, "", false},
-      {"two spaces", "GET  /api/v1/health HTTP/1.1\r\n" + kHost + "\r\n", Step::refuse, 400, "", false},
-      {"relative target", "GET api/v1/health HTTP/1.1\r\n" + kHost + "\r\n", Step::refuse, 400, "", false},
-      {"control character", "GET /api/v1/he\x7Flth HTTP/1.1\r\n" + kHost + "\r\n", Step::refuse, 400, "", false},
-      {"NUL", std::string("GET /api/v1/health\0 HTTP/1.1\r\n", 31) + kHost + "\r\n", Step::refuse, 400, "", false},
-      {"bare LF in a field", "GET /api/v1/health HTTP/1.1\r\n" + kHost + "X: a\nb\r\n\r\n", Step::refuse, 400, "",
+      {"garbage", "GARBAGE\r\n" + kHost + "\r\n", ReadStep::refuse, 400, "", false},
+      {"no version", "GET /api/v1/health\r\n" + kHost + "\r\n", ReadStep::refuse, 400, "", false},
+      {"extra word", "GET /api/v1/health HTTP/1.1 extra\r\n" + kHost + "\r\n", ReadStep::refuse, 400, "", false},
+      {"two spaces", "GET  /api/v1/health HTTP/1.1\r\n" + kHost + "\r\n", ReadStep::refuse, 400, "", false},
+      {"relative target", "GET api/v1/health HTTP/1.1\r\n" + kHost + "\r\n", ReadStep::refuse, 400, "", false},
+      {"control character", "GET /api/v1/he\x7Flth HTTP/1.1\r\n" + kHost + "\r\n", ReadStep::refuse, 400, "", false},
+      {"NUL", std::string("GET /api/v1/health\0 HTTP/1.1\r\n", 31) + kHost + "\r\n", ReadStep::refuse, 400, "", false},
+      {"bare LF in a field", "GET /api/v1/health HTTP/1.1\r\n" + kHost + "X: a\nb\r\n\r\n", ReadStep::refuse, 400, "",
        false},
   };
   for (const Case& c : cases) {
@@ -171,7 +172,7 @@ TEST(RequestReader, ReadsOrRefusesEachRequest) {
       Outcome out = readOne(c.bytes, piece);
       EXPECT_EQ(out.step, c.step);
       EXPECT_EQ(out.status, c.status);
-      if (c.step == Step::complete) {
+      if (c.step == ReadStep::complete) {
         EXPECT_EQ(out.body, c.body);
         EXPECT_EQ(out.truncated, c.body.size() == http::kBodyCaptureLimit);
         if (!out.truncated) {
@@ -196,31 +197,32 @@ TEST(RequestReader, TakesATargetInAbsoluteFormApart) {
   struct Case {
     std::string requestLine;
     std::string fields;
-    Step step;
+    ReadStep step;
     std::string target;
     std::string host;
   };
   const Case cases[] = {
-      {"GET http://127.0.0.1:8090/api/v1/health HTTP/1.1", kHost, Step::complete, "/api/v1/health", "127.0.0.1:8090"},
-      {"GET HTTP://localhost:8090/a%20b?q=1&r HTTP/1.1", kHost, Step::complete, "/a%20b?q=1&r", "localhost:8090"},
-      {"GET http://127.0.0.1:8090 HTTP/1.1", kHost, Step::complete, "/", "127.0.0.1:8090"},
-      {"GET http://127.0.0.1:8090?x=1 HTTP/1.1", kHost, Step::complete, "/?x=1", "127.0.0.1:8090"},
+      {"GET http://127.0.0.1:8090/api/v1/health HTTP/1.1", kHost, ReadStep::complete, "/api/v1/health",
+       "127.0.0.1:8090"},
+      {"GET HTTP://localhost:8090/a%20b?q=1&r HTTP/1.1", kHost, ReadStep::complete, "/a%20b?q=1&r", "localhost:8090"},
+      {"GET http://127.0.0.1:8090 HTTP/1.1", kHost, ReadStep::complete, "/", "127.0.0.1:8090"},
+      {"GET http://127.0.0.1:8090?x=1 HTTP/1.1", kHost, ReadStep::complete, "/?x=1", "127.0.0.1:8090"},
       // The authority wins over the field, either way round.
-      {"GET http://evil.example/api/v1/health HTTP/1.1", kHost, Step::complete, "/api/v1/health", "evil.example"},
-      {"GET http://127.0.0.1:8090/ HTTP/1.1", "Host: evil.example\r\n", Step::complete, "/", "127.0.0.1:8090"},
-      {"GET http://127.0.0.1:8090/ HTTP/1.0", "", Step::complete, "/", "127.0.0.1:8090"},
-      {"GET http://127.0.0.1:8090/ HTTP/1.1", "", Step::refuse, "", ""},  // still one Host field
-      {"GET http://127.0.0.1:8090/ HTTP/1.1", kHost + kHost, Step::refuse, "", ""},
-      {"GET http:///api/v1/health HTTP/1.1", kHost, Step::refuse, "", ""},  // no authority
-      {"GET http://user@127.0.0.1:8090/ HTTP/1.1", kHost, Step::refuse, "", ""},
-      {"GET https://127.0.0.1:8090/ HTTP/1.1", kHost, Step::refuse, "", ""},
-      {"GET ftp://127.0.0.1:8090/ HTTP/1.1", kHost, Step::refuse, "", ""},
-      {"GET http://127.0.0.1:8090/a%zz HTTP/1.1", kHost, Step::refuse, "", ""},
+      {"GET http://evil.example/api/v1/health HTTP/1.1", kHost, ReadStep::complete, "/api/v1/health", "evil.example"},
+      {"GET http://127.0.0.1:8090/ HTTP/1.1", "Host: evil.example\r\n", ReadStep::complete, "/", "127.0.0.1:8090"},
+      {"GET http://127.0.0.1:8090/ HTTP/1.0", "", ReadStep::complete, "/", "127.0.0.1:8090"},
+      {"GET http://127.0.0.1:8090/ HTTP/1.1", "", ReadStep::refuse, "", ""},  // still one Host field
+      {"GET http://127.0.0.1:8090/ HTTP/1.1", kHost + kHost, ReadStep::refuse, "", ""},
+      {"GET http:///api/v1/health HTTP/1.1", kHost, ReadStep::refuse, "", ""},  // no authority
+      {"GET http://user@127.0.0.1:8090/ HTTP/1.1", kHost, ReadStep::refuse, "", ""},
+      {"GET https://127.0.0.1:8090/ HTTP/1.1", kHost, ReadStep::refuse, "", ""},
+      {"GET ftp://127.0.0.1:8090/ HTTP/1.1", kHost, ReadStep::refuse, "", ""},
+      {"GET http://127.0.0.1:8090/a%zz HTTP/1.1", kHost, ReadStep::refuse, "", ""},
   };
   for (const Case& c : cases) {
     Outcome out = readOne(c.requestLine + "\r\n" + c.fields + "\r\n", kWhole);
     EXPECT_EQ(out.step, c.step) << c.requestLine;
-    if (c.step != Step::complete) continue;
+    if (c.step != ReadStep::complete) continue;
     EXPECT_EQ(out.target, c.target) << c.requestLine;
     EXPECT_EQ(out.host, c.host) << c.requestLine;
   }
@@ -228,7 +230,7 @@ TEST(RequestReader, TakesATargetInAbsoluteFormApart) {
 
 TEST(RequestReader, TrailerFieldsAreNotTakenForHeaders) {
   Outcome out = readOne(post("Transfer-Encoding: chunked\r\n", "1\r\nx\r\n0\r\nOrigin: http://evil\r\n\r\n"), kWhole);
-  ASSERT_EQ(out.step, Step::complete);
+  ASSERT_EQ(out.step, ReadStep::complete);
   EXPECT_EQ(out.headerNames, (std::vector<std::string>{"Host", "Transfer-Encoding"}));
 }
 
@@ -240,18 +242,18 @@ TEST(RequestReader, PipelinedRequestsAreReadOneAfterAnother) {
   beast::flat_buffer buffer;
   append(buffer, "GET /first HTTP/1.1\r\n" + kHost + "\r\n" + second + third + fourth + fifth);
   struct Expected {
-    Step step;
+    ReadStep step;
     std::string target;
     std::string body;
     int version;
     bool keepAlive;
   };
   const Expected expected[] = {
-      {Step::complete, "/first", "", 11, true},
-      {Step::complete, "/api/v1/people", "ok", 11, true},
-      {Step::complete, "/third", "", 10, true},
+      {ReadStep::complete, "/first", "", 11, true},
+      {ReadStep::complete, "/api/v1/people", "ok", 11, true},
+      {ReadStep::complete, "/third", "", 10, true},
       // Refused, and the connection closes: what follows is never read.
-      {Step::refuse, "/api/v1/people", "", 10, false},
+      {ReadStep::refuse, "/api/v1/people", "", 10, false},
   };
   for (const Expected& want : expected) {
     http::RequestReader reader;
@@ -259,7 +261,7 @@ TEST(RequestReader, PipelinedRequestsAreReadOneAfterAnother) {
     EXPECT_EQ(reader.request().target, want.target);
     EXPECT_EQ(reader.request().body, want.body);
     EXPECT_EQ(reader.version(), want.version) << want.target;
-    if (want.step == Step::complete) {
+    if (want.step == ReadStep::complete) {
       EXPECT_EQ(reader.keepAlive(), want.keepAlive) << want.target;
     }
   }

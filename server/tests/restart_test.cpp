@@ -16,7 +16,7 @@ using testing::get;
 using testing::postJson;
 
 // The camera whose settings are saved, one of the seed's.
-constexpr const char* kCamera = "site-north-camera-1";
+constexpr const char* kSavedCamera = "site-north-camera-1";
 
 // settingsBody is a settings save whose first zone has a vertex at x.
 std::string settingsBody(double x) {
@@ -31,7 +31,7 @@ std::string simulateBody(std::int64_t revision, double confidence) {
   List<ScenarioEvent> events;
   for (int i = 0; i < 64; ++i) {
     ScenarioEvent event = samples::event("e" + std::to_string(i));
-    event.cameraId = kCamera;
+    event.cameraId = kSavedCamera;
     event.confidence = confidence;
     events.push_back(std::move(event));
   }
@@ -64,24 +64,25 @@ TEST(StateFile, ARestartedServerAnswersWhatTheChangeAnswered) {
        },
        [](const application& app, Repository& store, double zero) {
          return app.saveRecordingSettings(
-             postJson("/api/v1/cameras/" + std::string(kCamera) + "/recording-settings", settingsBody(zero), kCamera),
+             postJson("/api/v1/cameras/" + std::string(kSavedCamera) + "/recording-settings", settingsBody(zero),
+                      kSavedCamera),
              store);
        },
        [](const application& app) {
-         http::Request request = get("/api/v1/cameras/" + std::string(kCamera) + "/recording-settings");
-         request.pathValues.emplace_back("id", kCamera);
+         http::Request request = get("/api/v1/cameras/" + std::string(kSavedCamera) + "/recording-settings");
+         request.pathValues.emplace_back("id", kSavedCamera);
          return testing::whole(app.getRecordingSettings(request));
        },
        R"({"x":-0,"y":0})"},
       {"a confidence of 64 test events among 70 scenario runs",
        [&](DemoApp& demo) {
          Scenario scenario = samples::scenario();
-         scenario.cameraId = kCamera;
+         scenario.cameraId = kSavedCamera;
          auto saved = demo.repo->saveScenario(scenario);
          ASSERT_TRUE(saved.ok()) << saved.error().message();
          scenarioId = saved.value().id;
          ScenarioEvent event = samples::event("e");
-         event.cameraId = kCamera;
+         event.cameraId = kSavedCamera;
          for (int run = 0; run < 68; ++run) ASSERT_TRUE(demo.repo->runScenario(scenarioId, 1, {event}).ok());
        },
        [&](const application& app, Repository& store, double zero) {

@@ -19,7 +19,6 @@ namespace lumakor {
 
 namespace {
 
-constexpr std::string_view kCsvContentType = "text/csv; charset=utf-8";
 constexpr std::string_view kFilePrefix = "attachment; filename=lumakor-demo-presence-";
 constexpr std::string_view kFileSuffix = ".csv";
 constexpr std::array<std::string_view, 11> kColumns = {
@@ -107,7 +106,7 @@ http::Response application::exportAttendance(const http::Request& request) const
   if (auto refusal = requestedReport(repo, request, *report)) return *refusal;
   http::Response response;
   response.status = 200;
-  response.headers.set("Content-Type", kCsvContentType);
+  response.headers.set("Content-Type", csv::kContentType);
   response.headers.set("Content-Disposition", std::string(kFilePrefix) + report->date + std::string(kFileSuffix));
   response.streamBody = [report = std::shared_ptr<const Attendance>(report)] {
     return http::BodySource(AttendanceCsv{report});

@@ -25,7 +25,6 @@ constexpr std::string_view kOmittedNotice =
     "Исследовательский каталог не включён в эту сборку: права на его распространение не установлены. "
     "Подтверждённые модели появятся после испытаний оборудования.";
 
-constexpr std::string_view kCsvContentType = "text/csv; charset=utf-8";
 constexpr std::string_view kCsvDisposition = "attachment; filename=\"lumakor-reference-catalog.csv\"";
 
 // What a CSV cell says when the source makes no claim.
@@ -272,7 +271,7 @@ http::Response application::exportDeviceCatalog(const http::Request& request) co
   if (auto refusal = refuseRequest(catalog.get(), filter)) return *refusal;
 
   http::Response response;
-  response.headers.set("Content-Type", kCsvContentType);
+  response.headers.set("Content-Type", csv::kContentType);
   response.headers.set("Content-Disposition", kCsvDisposition);
   // Every match is exported: offset and limit were checked but page only the query route.
   // The body is produced after this returns; it holds its own references to

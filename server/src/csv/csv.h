@@ -15,6 +15,7 @@
 namespace lumakor::csv {
 
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+inline constexpr std::string_view kContentType = "text/csv; charset=utf-8";
 
 // csvSafe keeps a spreadsheet from reading a field as a formula: when the
 // field, after its leading white space, starts with "=", "+", "-" or "@", it

@@ -8,7 +8,6 @@ namespace lumakor::web {
 
 namespace {
 
-constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 constexpr std::string_view kHtml = "text/html; charset=utf-8";
 constexpr std::string_view kXml = "text/xml; charset=utf-8";
 constexpr std::string_view kBinary = "application/octet-stream";

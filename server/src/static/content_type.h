@@ -7,6 +7,10 @@
 
 namespace lumakor::web {
 
+// The content type of plain UTF-8 text, also that of the server's own short
+// answers to file requests.
+inline constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
+
 // How many leading bytes of a file sniffing looks at.
 inline constexpr std::size_t kSniffLength = 512;
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "http/respond.h"
+#include "static/content_type.h"
 #include "static/file_handle.h"
 #include "static/file_response.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::string_view kNotFoundBody = "404 page not found\n";
 constexpr std::string_view kUnavailableBody = "503 service unavailable\n";
-constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 constexpr std::string_view kWebPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
     "font-src 'self'; connect-src 'self'; object-src 'none'; base-uri 'self'; form-action 'self'; "

@@ -287,7 +287,7 @@ int runSeconds() {
   return std::max(seconds, kDefaultRunSeconds);
 }
 
-State readState(const std::string& path) {
+State readStoredState(const std::string& path) {
   State state;
   std::string text = testing::readFile(path);
   EXPECT_TRUE(readJson(text, state)) << "state file does not read back";
@@ -359,7 +359,7 @@ TEST(Load, ConcurrentClientsGetConsistentAnswersAndTheAuditLogAccountsForEveryCh
   DemoProcess server(optionsIn(dir));
   ASSERT_TRUE(serving(server)) << server.log();
   const std::string statePath = dir.file("state/demo-state.json");
-  State seed = readState(statePath);
+  State seed = readStoredState(statePath);
   Plan plan = setUp(seed);
   ASSERT_EQ(plan.contended.size(), static_cast<std::size_t>(kContendedScenarios));
   ASSERT_EQ(plan.sharedEvents.size(), kSharedEvents);
@@ -444,7 +444,7 @@ TEST(Load, ConcurrentClientsGetConsistentAnswersAndTheAuditLogAccountsForEveryCh
   }
 
   // Every contended revision was saved exactly once; the other attempts from it were conflicts.
-  State after = readState(statePath);
+  State after = readStoredState(statePath);
   for (const std::string& id : plan.contended) {
     auto stored =
         std::find_if(after.scenarios.begin(), after.scenarios.end(), [&](const Scenario& s) { return s.id == id; });
@@ -489,7 +489,7 @@ TEST(Load, RacingCreatesFillTheLimitsExactly) {
     fire = list.templates[0];
     seeding.signal(SIGTERM);
     ASSERT_EQ(seeding.waitForExit(), 0);
-    state = readState(statePath);
+    state = readStoredState(statePath);
   }
   for (std::size_t i = state.people.size(); i < kMaxPeople - kPeopleLeft; ++i) {
     state.people.push_back({.id = "person-fill-" + std::to_string(i), .name = "Заполнитель", .department = "QA"});
@@ -532,7 +532,7 @@ TEST(Load, RacingCreatesFillTheLimitsExactly) {
   EXPECT_EQ(answers[0], (std::map<int, int>{{201, kPeopleLeft}, {500, kClients - kPeopleLeft}}));
   EXPECT_EQ(answers[1], (std::map<int, int>{{201, 1}, {400, kClients - 1}}));
 
-  State after = readState(statePath);
+  State after = readStoredState(statePath);
   EXPECT_EQ(after.people.size(), kMaxPeople);
   EXPECT_EQ(after.scenarios.size() + after.archivedScenarios.size(), kMaxScenarios);
   std::map<std::string, int> actions;
@@ -548,7 +548,7 @@ TEST(Load, AShutdownUnderLoadKeepsEveryAnsweredChange) {
   const std::string statePath = dir.file("state/demo-state.json");
   DemoProcess server(optionsIn(dir));
   ASSERT_TRUE(serving(server)) << server.log();
-  std::size_t seedPeople = readState(statePath).people.size();
+  std::size_t seedPeople = readStoredState(statePath).people.size();
 
   std::mutex mu;
   std::set<std::string> told;  // people whose creation was answered 201
@@ -584,7 +584,7 @@ TEST(Load, AShutdownUnderLoadKeepsEveryAnsweredChange) {
               told.size());
   EXPECT_LT(stopping, 6s);
 
-  State after = readState(statePath);
+  State after = readStoredState(statePath);
   std::set<std::string> stored;
   for (std::size_t i = seedPeople; i < after.people.size(); ++i) stored.insert(after.people[i].id);
   for (const std::string& id : told) EXPECT_TRUE(stored.contains(id)) << id << " was answered but is not stored";
