@@ -15,7 +15,8 @@ describe('colour theme', () => {
     await page.emulateMedia({ colorScheme: 'dark' });
     await page.goto(`${baseUrl}/#/`);
     await page.getByTestId('event-feed').waitFor();
-    expect(await theme()).toBe('dark');
+    // The page may already be open, and then follows the change of the system's theme when its event comes.
+    await expect.poll(theme).toBe('dark');
     expect(await background()).toBe('rgb(17, 22, 29)');
     await page.emulateMedia({ colorScheme: 'light' });
     await expect.poll(theme).toBe('light');
