@@ -15,7 +15,7 @@ describe('colour theme', () => {
     await page.emulateMedia({ colorScheme: 'dark' });
     await page.goto(`${baseUrl}/#/`);
     await page.getByTestId('event-feed').waitFor();
-    // The page may already be open, and then follows the change of the system's theme when its event comes.
+    // The page is open already: it follows the change of the system's theme.
     await expect.poll(theme).toBe('dark');
     expect(await background()).toBe('rgb(17, 22, 29)');
     await page.emulateMedia({ colorScheme: 'light' });

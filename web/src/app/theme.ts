@@ -43,5 +43,8 @@ export function followSystemTheme(): () => void {
   const query = window.matchMedia('(prefers-color-scheme: dark)');
   const onChange = () => storedTheme() === 'system' && applyTheme('system');
   query.addEventListener('change', onChange);
+  // The system's theme may have changed since the page first applied it,
+  // before anything listened: apply it as it is now.
+  onChange();
   return () => query.removeEventListener('change', onChange);
 }
