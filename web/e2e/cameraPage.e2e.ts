@@ -2,7 +2,7 @@
 // its recent events and the scenarios that name it, kept current while open.
 import { describe, expect, it } from 'vitest';
 import { expectNoAxeViolationsInBothThemes, expectReflow } from './accessibility';
-import { saveScreenInBothThemes, useConsole } from './launcher';
+import { reviewThroughApi, saveScreenInBothThemes, useConsole } from './launcher';
 
 describe('camera page', () => {
   const session = useConsole();
@@ -49,8 +49,7 @@ describe('camera page', () => {
     const before = await pending.count();
     expect(before).toBeGreaterThan(0);
     const id = await pending.first().evaluate((badge) => badge.closest('tr')!.getAttribute('data-event-id')!);
-    const answer = await fetch(`${baseUrl}/api/v1/events/${id}/review`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ decision: 'confirm' }) });
-    expect(answer.status).toBe(200);
+    await reviewThroughApi(baseUrl, id, 'confirm');
     await expect.poll(() => pending.count(), { timeout: 5_000 }).toBe(before - 1);
   });
 

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { afterAll, beforeAll } from 'vitest';
+import { afterAll, beforeAll, expect } from 'vitest';
 
 export const kRepoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const kServerDir = join(kRepoRoot, 'server');
@@ -250,4 +250,14 @@ export async function saveScreenInBothThemes(page: Page, name: string, options: 
   } finally {
     await page.emulateMedia({ colorScheme: 'light' });
   }
+}
+
+/** Reviews an event through the API, as another tab or operator would. */
+export async function reviewThroughApi(baseUrl: string, eventId: string, decision: 'confirm' | 'dismiss'): Promise<void> {
+  const answer = await fetch(`${baseUrl}/api/v1/events/${eventId}/review`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ decision }),
+  });
+  expect(answer.status).toBe(200);
 }

@@ -2,17 +2,7 @@
 // keyboard, with reversals asked about and the operator's site kept.
 import { describe, expect, it } from 'vitest';
 import { expectNoAxeViolations } from './accessibility';
-import { saveScreen, useConsole } from './launcher';
-
-/** Reviews an event through the API, as another tab or operator would. */
-async function reviewThroughApi(baseUrl: string, eventId: string, decision: 'confirm' | 'dismiss') {
-  const answer = await fetch(`${baseUrl}/api/v1/events/${eventId}/review`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ decision }),
-  });
-  expect(answer.status).toBe(200);
-}
+import { reviewThroughApi, saveScreen, useConsole } from './launcher';
 
 describe('review queue on the dashboard', () => {
   const session = useConsole();

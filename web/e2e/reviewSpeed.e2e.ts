@@ -4,7 +4,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { expectNoAxeViolationsInBothThemes, expectReflow } from './accessibility';
-import { saveScreenInBothThemes, useConsole } from './launcher';
+import { reviewThroughApi, saveScreenInBothThemes, useConsole } from './launcher';
 
 /** How many pending events the keyboard test adds to the three of the demo day. */
 const kExtraPending = 20;
@@ -29,15 +29,6 @@ function addPendingEvents(state: Record<string, unknown>) {
 async function serverEvents(baseUrl: string) {
   const view = (await (await fetch(`${baseUrl}/api/v1/bootstrap`)).json()) as { events: { id: string; reviewStatus: string }[] };
   return new Map(view.events.map((e) => [e.id, e.reviewStatus]));
-}
-
-async function reviewThroughApi(baseUrl: string, eventId: string, decision: 'confirm' | 'dismiss') {
-  const answer = await fetch(`${baseUrl}/api/v1/events/${eventId}/review`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ decision }),
-  });
-  expect(answer.status).toBe(200);
 }
 
 const focusedRow = (page: Page) => page.evaluate(() => document.activeElement?.closest('tr')?.getAttribute('data-event-id') ?? null);
