@@ -152,7 +152,7 @@ class Writer {
       if (v.isNull()) {
         out_ += "null";
       } else {
-        packedArray(v);
+        array(v);
       }
     } else if constexpr (Record<T>) {
       object(v);
@@ -162,39 +162,20 @@ class Writer {
   }
 
  private:
-  template <class Vector>
-  void array(const Vector& items) {
+  // array writes the elements of a span, a vector or a packed list (whose
+  // records are made one at a time, as they are written).
+  template <class Items>
+  void array(const Items& items) {
     if (items.empty()) {
       out_ += "[]";
       return;
     }
     out_ += '[';
     ++depth_;
-    bool first = true;
-    for (const auto& item : items) {
-      if (!first) out_ += ',';
-      first = false;
-      newline();
-      value(item);
-    }
-    --depth_;
-    newline();
-    out_ += ']';
-  }
-
-  // packedArray writes the records of a packed list, one at a time.
-  template <class L>
-  void packedArray(const L& list) {
-    if (list.empty()) {
-      out_ += "[]";
-      return;
-    }
-    out_ += '[';
-    ++depth_;
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
       if (i > 0) out_ += ',';
       newline();
-      value(list[i]);
+      value(items[i]);
     }
     --depth_;
     newline();
